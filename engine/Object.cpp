@@ -1,0 +1,584 @@
+#include "engine/Object.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/Log.hpp"
+#include "engine/World.hpp"
+
+namespace Engine {
+
+// ---------------------------------------------------------------------------------------------
+// Object table: slot + generation, ids never reused.
+namespace {
+struct Slot {
+  Object* obj = nullptr;
+  std::uint32_t gen = 1;
+};
+struct ObjectTable {
+  std::vector<Slot> slots{Slot{}};  // slot 0 is never used
+  std::vector<std::uint32_t> freeSlots;
+  InstanceId nextId = 0;
+};
+ObjectTable& Table() {
+  static ObjectTable t;
+  return t;
+}
+InstanceId NextInstanceId() { return ++Table().nextId; }
+}  // namespace
+
+Object* detail::LookupSlot(std::uint32_t slot, std::uint32_t gen) {
+  auto& t = Table();
+  if (slot >= t.slots.size()) return nullptr;
+  const Slot& s = t.slots[slot];
+  return s.gen == gen ? s.obj : nullptr;
+}
+
+Object::Object() : id_(NextInstanceId()) {
+  auto& t = Table();
+  if (!t.freeSlots.empty()) {
+    slot_ = t.freeSlots.back();
+    t.freeSlots.pop_back();
+  } else {
+    slot_ = static_cast<std::uint32_t>(t.slots.size());
+    t.slots.emplace_back();
+  }
+  t.slots[slot_].obj = this;
+  gen_ = t.slots[slot_].gen;
+}
+
+Object::~Object() {
+  auto& t = Table();
+  Slot& s = t.slots[slot_];
+  s.obj = nullptr;
+  if (++s.gen == 0) s.gen = 1;
+  t.freeSlots.push_back(slot_);
+}
+
+void Object::Destroy(Object* obj) {
+  if (obj) World::Get().MarkDestroy(obj);
+}
+
+void Object::DestroyImmediate(Object* obj) {
+  if (obj) World::Get().DestroyNow(obj);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component
+
+Component::~Component() = default;
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+bool Component::isActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && gameObject_ && gameObject_->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool e) {
+  if (enabled_ == e || destroyed_) return;
+  enabled_ = e;
+  if (!gameObject_ || !gameObject_->activeInHierarchy()) return;
+  if (e) {
+    Guarded("OnEnable", [&] { OnEnable(); });
+    if (enabled_ && !destroyed_) World::Get().ComponentBecameLive(this);
+  } else {
+    World::Get().ComponentLeftLive(this);
+    Guarded("OnDisable", [&] { OnDisable(); });
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transform
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent && (newParent == this || newParent->IsChildOf(this))) {
+    Debug::LogError("Transform.SetParent(): cannot parent an object under itself or its children");
+    return;
+  }
+  const Vector3 wp = position();
+  const Quaternion wr = rotation();
+  const Vector3 ws = lossyScale();
+  const int scene = gameObject_->sceneId();
+  const bool persistent = gameObject_->persistent();
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(wp);
+    SetRotation(wr);
+    Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
+    localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+  }
+  if (!parent_) {
+    gameObject_->sceneId_ = scene;
+    gameObject_->persistent_ = persistent;
+  }
+  gameObject_->UpdateActiveInHierarchy(parent_ ? parent_->gameObject_->activeInHierarchy() : true);
+}
+
+int Transform::GetSiblingIndex() const {
+  if (!parent_) return 0;
+  auto& sib = parent_->children_;
+  return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  if (index < 0 || index > static_cast<int>(sib.size())) index = static_cast<int>(sib.size());
+  sib.insert(sib.begin() + index, this);
+}
+
+Transform* Transform::Find(const std::string& childName) const {
+  for (Transform* c : children_)
+    if (c->gameObject_->name == childName) return c;
+  return nullptr;
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+bool Transform::IsChildOf(const Transform* other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == other) return true;
+  return false;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+  Matrix4x4 m = glm::translate(Matrix4x4(1.f), localPosition) * glm::mat4_cast(localRotation) *
+                glm::scale(Matrix4x4(1.f), localScale);
+  return parent_ ? parent_->localToWorldMatrix() * m : m;
+}
+
+Vector3 Transform::position() const {
+  return parent_ ? Vector3(parent_->localToWorldMatrix() * Vector4(localPosition, 1.f)) : localPosition;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+  localPosition = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.f)) : p;
+}
+
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+
+void Transform::SetRotation(const Quaternion& r) {
+  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : r;
+}
+
+Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+
+Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.f)); }
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+  return Vector3(worldToLocalMatrix() * Vector4(p, 1.f));
+}
+
+void Transform::Rotate(const Vector3& e, bool worldSpace) {
+  Quaternion q = Math::Euler(e);
+  if (worldSpace)
+    SetRotation(q * rotation());
+  else
+    localRotation = glm::normalize(localRotation * q);
+}
+
+void Transform::RotateAround(const Vector3& axis, float degrees, bool worldSpace) {
+  Quaternion q = Math::AngleAxis(degrees, axis);
+  if (worldSpace)
+    SetRotation(q * rotation());
+  else
+    localRotation = glm::normalize(localRotation * q);
+}
+
+void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {
+  SetRotation(Math::LookRotation(target - position(), worldUp));
+}
+
+// ---------------------------------------------------------------------------------------------
+// GameObject
+
+GameObject* GameObject::Create(std::string name, Transform* parent) {
+  return CreateWithTransform(std::move(name), parent,
+                             [](GameObject* go) { return std::make_unique<Transform>(go); });
+}
+
+GameObject* GameObject::CreateWithTransform(std::string name, Transform* parent,
+                                            const std::function<std::unique_ptr<Transform>(GameObject*)>& make) {
+  std::unique_ptr<GameObject> go(new GameObject());
+  go->name = std::move(name);
+  go->transform_ = make(go.get());
+  go->sceneId_ = World::Get().activeSceneId();
+  GameObject* raw = go.get();
+  World::Get().Adopt(std::move(go));
+  if (parent) raw->transform_->SetParent(parent, false);
+  return raw;
+}
+
+GameObject::~GameObject() {
+  // Components go before the transform they point at.
+  components_.clear();
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+  Component* raw = c.get();
+  raw->gameObject_ = this;
+  components_.push_back(std::move(c));
+  if (!activeInHierarchy_ || destroyed_) return;
+  raw->created_ = true;
+  Guarded("OnCreate", [&] { raw->OnCreate(); });
+  if (raw->enabled_ && !raw->destroyed_ && activeInHierarchy_) {
+    Guarded("OnEnable", [&] { raw->OnEnable(); });
+    if (raw->enabled_ && !raw->destroyed_ && activeInHierarchy_) World::Get().ComponentBecameLive(raw);
+  }
+}
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active || destroyed_) return;
+  activeSelf_ = active;
+  Transform* p = transform_->parent();
+  UpdateActiveInHierarchy(p ? p->gameObject()->activeInHierarchy() : true);
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+  const bool now = parentActive && activeSelf_;
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    // Index loop: hooks may add components.
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i].get();
+      if (c->destroyed_) continue;
+      if (now) {
+        if (!c->created_) {
+          c->created_ = true;
+          Guarded("OnCreate", [&] { c->OnCreate(); });
+        }
+        if (c->enabled_ && activeInHierarchy_ && !c->destroyed_) {
+          Guarded("OnEnable", [&] { c->OnEnable(); });
+          if (c->enabled_ && activeInHierarchy_ && !c->destroyed_) World::Get().ComponentBecameLive(c);
+        }
+      } else if (c->live_) {
+        World::Get().ComponentLeftLive(c);
+        c->StopAllTasks();
+        Guarded("OnDisable", [&] { c->OnDisable(); });
+      } else {
+        c->StopAllTasks();
+      }
+    }
+  }
+  // Children follow even when this object's state did not change (a reparent may change theirs).
+  std::vector<Transform*> kids = transform_->children();
+  for (Transform* ch : kids) ch->gameObject()->UpdateActiveInHierarchy(activeInHierarchy_);
+}
+
+int GameObject::sceneId() const {
+  const Transform* t = transform_.get();
+  while (t->parent()) t = t->parent();
+  return t->gameObject()->sceneId_;
+}
+
+bool GameObject::persistent() const {
+  const Transform* t = transform_.get();
+  while (t->parent()) t = t->parent();
+  return t->gameObject()->persistent_;
+}
+
+GameObject* GameObject::Find(const std::string& name) {
+  for (GameObject* root : World::Get().Roots()) {
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      if (g->IsDestroyed() || !g->activeInHierarchy()) continue;
+      if (g->name == name) return g;
+      for (Transform* ch : g->transform()->children()) stack.push_back(ch->gameObject());
+    }
+  }
+  return nullptr;
+}
+
+void DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  GameObject* root = obj->transform()->root()->gameObject();
+  if (root != obj) Debug::LogWarning("DontDestroyOnLoad only works for root objects; applied to its root");
+  root->persistent_ = true;
+  root->sceneId_ = -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Templates
+
+Prefab::Prefab(std::string key, Factory f) : key_(std::move(key)), factory_(std::move(f)), id_(NextInstanceId()) {}
+
+GameObject* Prefab::Instantiate(Transform* parent) const {
+  GameObject* go = nullptr;
+  Guarded("Prefab.Instantiate", [&] { go = factory_ ? factory_(parent) : nullptr; });
+  if (!go) {
+    Debug::LogError(Format("Prefab.Instantiate(): template {0} made no object", key_));
+    return nullptr;
+  }
+  if (go->transform()->parent() != parent) go->transform()->SetParent(parent, false);
+  return go;
+}
+
+namespace {
+std::map<std::string, std::unique_ptr<Prefab>>& TemplateTable() {
+  static std::map<std::string, std::unique_ptr<Prefab>> t;
+  return t;
+}
+}  // namespace
+
+Prefab* Templates::Register(const std::string& key, Prefab::Factory factory) {
+  auto& slot = TemplateTable()[key];
+  if (slot) {
+    // Keep the identity (pools are keyed by it); swap the factory.
+    *slot = Prefab(key, std::move(factory));
+  } else {
+    slot = std::make_unique<Prefab>(key, std::move(factory));
+  }
+  return slot.get();
+}
+
+Prefab* Templates::Get(const std::string& key) {
+  auto& t = TemplateTable();
+  auto it = t.find(key);
+  return it == t.end() ? nullptr : it->second.get();
+}
+
+GameObject* Templates::Instantiate(const std::string& key, Transform* parent) {
+  Prefab* p = Get(key);
+  if (!p) {
+    Debug::LogError(Format("Templates.Instantiate(): no template named {0}", key));
+    return nullptr;
+  }
+  return p->Instantiate(parent);
+}
+
+// ---------------------------------------------------------------------------------------------
+// World
+
+World& World::Get() {
+  static World* w = new World();  // lives for the process; never torn down during static exit
+  return *w;
+}
+
+void World::Adopt(std::unique_ptr<GameObject> go) {
+  GameObject* raw = go.get();
+  objects_.emplace(raw, std::move(go));
+}
+
+std::vector<GameObject*> World::Roots() const {
+  std::vector<GameObject*> roots;
+  for (auto& [ptr, owned] : objects_)
+    if (!ptr->transform()->parent()) roots.push_back(ptr);
+  std::sort(roots.begin(), roots.end(),
+            [](GameObject* a, GameObject* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+  return roots;
+}
+
+size_t World::liveComponentCount() const {
+  return static_cast<size_t>(std::count_if(live_.begin(), live_.end(), [](Component* c) { return c != nullptr; }));
+}
+
+void World::ComponentBecameLive(Component* c) {
+  if (c->live_) return;
+  c->live_ = true;
+  c->listIndex_ = static_cast<std::int32_t>(live_.size());
+  live_.push_back(c);
+  if (!c->started_) pendingStart_.push_back(c);
+}
+
+void World::ComponentLeftLive(Component* c) {
+  if (!c->live_) return;
+  c->live_ = false;
+  if (c->listIndex_ >= 0 && static_cast<size_t>(c->listIndex_) < live_.size() && live_[c->listIndex_] == c) {
+    live_[c->listIndex_] = nullptr;
+    liveHoles_ = true;
+  }
+  c->listIndex_ = -1;
+}
+
+template <class F>
+void World::ForEachLive(F&& f) {
+  ++iterating_;
+  for (size_t i = 0; i < live_.size(); ++i) {
+    Component* c = live_[i];
+    if (!c || !c->started_ || c->destroyed_) continue;
+    try {
+      f(c);
+    } catch (...) {
+      Debug::LogException(std::current_exception(), c->name.empty() ? "component hook" : c->name);
+    }
+  }
+  if (--iterating_ == 0 && liveHoles_) {
+    size_t w = 0;
+    for (size_t r = 0; r < live_.size(); ++r) {
+      if (Component* c = live_[r]) {
+        c->listIndex_ = static_cast<std::int32_t>(w);
+        live_[w++] = c;
+      }
+    }
+    live_.resize(w);
+    liveHoles_ = false;
+  }
+}
+
+void World::RunStarts() {
+  // Starts may create components that start in the same pass.
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (!c || c->started_ || !c->live_ || c->destroyed_) continue;
+    c->started_ = true;
+    Guarded("OnStart", [&] { c->OnStart(); });
+  }
+  // Components that left the live list before starting stay pending.
+  std::vector<Component*> keep;
+  for (Component* c : pendingStart_)
+    if (c && !c->started_ && !c->destroyed_) keep.push_back(c);
+  pendingStart_.swap(keep);
+}
+
+void World::RunFrame() { ForEachLive([](Component* c) { c->OnFrame(); }); }
+void World::RunFixedStep() { ForEachLive([](Component* c) { c->OnFixedStep(); }); }
+void World::RunLateFrame() { ForEachLive([](Component* c) { c->OnLateFrame(); }); }
+
+void World::BroadcastPause(bool paused) { ForEachLive([paused](Component* c) { c->OnPause(paused); }); }
+void World::BroadcastFocus(bool focused) { ForEachLive([focused](Component* c) { c->OnFocus(focused); }); }
+void World::BroadcastQuit() { ForEachLive([](Component* c) { c->OnQuit(); }); }
+
+void World::MarkDestroy(Object* obj) {
+  if (obj->destroyed_) return;
+  if (auto* c = dynamic_cast<Component*>(obj)) {
+    c->destroyed_ = true;
+    c->StopAllTasks();
+  } else if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    std::vector<GameObject*> stack{go};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      g->destroyed_ = true;
+      for (auto& c : g->components_) {
+        c->destroyed_ = true;
+        c->StopAllTasks();
+      }
+      for (Transform* ch : g->transform()->children()) stack.push_back(ch->gameObject());
+    }
+  } else {
+    obj->destroyed_ = true;
+  }
+  destroyPending_ = true;
+}
+
+void World::FlushDestroyed() {
+  // Marked objects may own each other (a marked parent deletes its marked children), so collect
+  // the topmost marked objects by scanning rather than keeping raw pointers.
+  if (!destroyPending_) return;
+  destroyPending_ = false;
+  std::vector<GameObject*> roots;
+  std::vector<Component*> comps;
+  for (auto& [ptr, owned] : objects_) {
+    if (ptr->destroyed_) {
+      Transform* p = ptr->transform()->parent();
+      if (!p || !p->gameObject()->destroyed_) roots.push_back(ptr);
+    } else {
+      for (auto& c : ptr->components_)
+        if (c->destroyed_) comps.push_back(c.get());
+    }
+  }
+  for (Component* c : comps) DestroyComponentNow(c);
+  std::sort(roots.begin(), roots.end(),
+            [](GameObject* a, GameObject* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+  for (GameObject* g : roots) DestroyGameObjectNow(g);
+}
+
+void World::DestroyNow(Object* obj) {
+  if (auto* c = dynamic_cast<Component*>(obj)) {
+    c->destroyed_ = true;
+    c->StopAllTasks();
+    DestroyComponentNow(c);
+  } else if (auto* go = dynamic_cast<GameObject*>(obj)) {
+    MarkDestroy(go);
+    DestroyGameObjectNow(go);
+  }
+}
+
+void World::DestroyComponentNow(Component* c) {
+  GameObject* go = c->gameObject_;
+  if (c->live_) {
+    ComponentLeftLive(c);
+    Guarded("OnDisable", [&] { c->OnDisable(); });
+  }
+  if (c->created_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+  for (auto& p : pendingStart_)
+    if (p == c) p = nullptr;
+  if (!go) return;
+  auto& list = go->components_;
+  auto it = std::find_if(list.begin(), list.end(), [c](auto& u) { return u.get() == c; });
+  if (it != list.end()) {
+    std::unique_ptr<Component> doomed = std::move(*it);
+    list.erase(it);
+  }
+}
+
+void World::DestroyGameObjectNow(GameObject* go) {
+  if (objects_.find(go) == objects_.end()) return;
+  // Hooks parent first, then children; memory children first.
+  std::vector<GameObject*> order;
+  std::vector<GameObject*> stack{go};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    order.push_back(g);
+    g->destroyed_ = true;
+    for (Transform* ch : g->transform()->children()) stack.push_back(ch->gameObject());
+  }
+  for (GameObject* g : order) {
+    for (size_t i = 0; i < g->components_.size(); ++i) {
+      Component* c = g->components_[i].get();
+      c->destroyed_ = true;
+      c->StopAllTasks();
+      if (c->live_) {
+        ComponentLeftLive(c);
+        Guarded("OnDisable", [&] { c->OnDisable(); });
+      }
+      if (c->created_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
+      for (auto& p : pendingStart_)
+        if (p == c) p = nullptr;
+    }
+  }
+  if (Transform* p = go->transform()->parent()) {
+    auto& sib = p->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
+    go->transform()->parent_ = nullptr;
+  }
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    GameObject* g = *it;
+    g->transform()->children_.clear();
+    auto found = objects_.find(g);
+    if (found != objects_.end()) {
+      std::unique_ptr<GameObject> doomed = std::move(found->second);
+      objects_.erase(found);
+    }
+  }
+}
+
+void World::DestroyNonPersistent() {
+  for (GameObject* g : Roots())
+    if (!g->persistent_ && objects_.count(g)) DestroyNow(g);
+}
+
+void World::Reset() {
+  for (GameObject* g : Roots())
+    if (objects_.count(g)) DestroyNow(g);
+  destroyPending_ = false;
+  pendingStart_.clear();
+  live_.clear();
+  liveHoles_ = false;
+}
+
+}  // namespace Engine

@@ -1,0 +1,62 @@
+#pragma once
+// The engine's object world: owns every game object, dispatches the per-frame hooks and carries
+// out deferred destruction. One world per process.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Object.hpp"
+
+namespace Engine {
+
+class World {
+ public:
+  static World& Get();
+
+  // Frame phases.
+  void RunStarts();      // OnStart of components that became live since the last call
+  void RunFrame();       // OnFrame
+  void RunFixedStep();   // OnFixedStep
+  void RunLateFrame();   // OnLateFrame
+  void FlushDestroyed(); // end-of-frame destruction
+
+  void BroadcastPause(bool paused);
+  void BroadcastFocus(bool focused);
+  void BroadcastQuit();
+
+  // Scene handling (used by the scene manager).
+  int activeSceneId() const { return activeSceneId_; }
+  void SetActiveSceneId(int id) { activeSceneId_ = id; }
+  // Destroys at once every root object not marked persistent.
+  void DestroyNonPersistent();
+  // Destroys every object (process teardown, tests).
+  void Reset();
+
+  std::vector<GameObject*> Roots() const;
+  size_t objectCount() const { return objects_.size(); }
+  size_t liveComponentCount() const;
+
+  // Internals used by objects.
+  void Adopt(std::unique_ptr<GameObject> go);
+  void MarkDestroy(Object* obj);
+  void DestroyNow(Object* obj);
+  void ComponentBecameLive(Component* c);
+  void ComponentLeftLive(Component* c);
+
+ private:
+  World() = default;
+  void DestroyGameObjectNow(GameObject* go);
+  void DestroyComponentNow(Component* c);
+  template <class F>
+  void ForEachLive(F&& f);
+
+  std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> live_;          // receive frame hooks; null slots compacted after each pass
+  std::vector<Component*> pendingStart_;
+  bool destroyPending_ = false;  // something was marked since the last flush
+  int iterating_ = 0;
+  bool liveHoles_ = false;
+  int activeSceneId_ = 1;
+};
+
+}  // namespace Engine
