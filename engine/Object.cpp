@@ -382,32 +382,45 @@ std::vector<GameObject*> World::Roots() const {
 }
 
 size_t World::liveComponentCount() const {
-  return static_cast<size_t>(std::count_if(live_.begin(), live_.end(), [](Component* c) { return c != nullptr; }));
+  size_t n = 0;
+  for (auto& [ptr, owned] : objects_)
+    for (auto& c : ptr->components_)
+      if (c->live_) ++n;
+  return n;
 }
 
 void World::ComponentBecameLive(Component* c) {
   if (c->live_) return;
   c->live_ = true;
-  c->listIndex_ = static_cast<std::int32_t>(live_.size());
-  live_.push_back(c);
+  for (int h = 0; h < 3; ++h) {
+    if (!(c->hooks_ & (1 << h))) continue;
+    c->listIndex_[h] = static_cast<std::int32_t>(lists_[h].items.size());
+    lists_[h].items.push_back(c);
+  }
   if (!c->started_) pendingStart_.push_back(c);
 }
 
 void World::ComponentLeftLive(Component* c) {
   if (!c->live_) return;
   c->live_ = false;
-  if (c->listIndex_ >= 0 && static_cast<size_t>(c->listIndex_) < live_.size() && live_[c->listIndex_] == c) {
-    live_[c->listIndex_] = nullptr;
-    liveHoles_ = true;
+  for (int h = 0; h < 3; ++h) {
+    auto& list = lists_[h];
+    std::int32_t i = c->listIndex_[h];
+    if (i >= 0 && static_cast<size_t>(i) < list.items.size() && list.items[i] == c) {
+      list.items[i] = nullptr;
+      list.holes = true;
+    }
+    c->listIndex_[h] = -1;
   }
-  c->listIndex_ = -1;
 }
 
 template <class F>
-void World::ForEachLive(F&& f) {
-  ++iterating_;
-  for (size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
+void World::ForEachIn(Hook hook, F&& f) {
+  HookList& list = lists_[hook];
+  ++list.iterating;
+  // Index loop: hooks may add components (appended; they have not started yet).
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    Component* c = list.items[i];
     if (!c || !c->started_ || c->destroyed_) continue;
     try {
       f(c);
@@ -415,17 +428,36 @@ void World::ForEachLive(F&& f) {
       Debug::LogException(std::current_exception(), c->name.empty() ? "component hook" : c->name);
     }
   }
-  if (--iterating_ == 0 && liveHoles_) {
+  if (--list.iterating == 0 && list.holes) {
     size_t w = 0;
-    for (size_t r = 0; r < live_.size(); ++r) {
-      if (Component* c = live_[r]) {
-        c->listIndex_ = static_cast<std::int32_t>(w);
-        live_[w++] = c;
+    for (size_t r = 0; r < list.items.size(); ++r) {
+      if (Component* c = list.items[r]) {
+        c->listIndex_[hook] = static_cast<std::int32_t>(w);
+        list.items[w++] = c;
       }
     }
-    live_.resize(w);
-    liveHoles_ = false;
+    list.items.resize(w);
+    list.holes = false;
   }
+}
+
+// Rare broadcasts (pause, focus, quit) visit every live component in hierarchy order.
+template <class F>
+void World::ForEachLive(F&& f) {
+  std::vector<Ref<Component>> targets;
+  for (GameObject* root : Roots()) {
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+      GameObject* g = stack.back();
+      stack.pop_back();
+      for (auto& c : g->components_)
+        if (c->live_ && c->started_ && !c->destroyed_) targets.emplace_back(c.get());
+      auto& kids = g->transform()->children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back((*it)->gameObject());
+    }
+  }
+  for (auto& r : targets)
+    if (Component* c = r.Get()) Guarded("component hook", [&] { f(c); });
 }
 
 void World::RunStarts() {
@@ -443,9 +475,9 @@ void World::RunStarts() {
   pendingStart_.swap(keep);
 }
 
-void World::RunFrame() { ForEachLive([](Component* c) { c->OnFrame(); }); }
-void World::RunFixedStep() { ForEachLive([](Component* c) { c->OnFixedStep(); }); }
-void World::RunLateFrame() { ForEachLive([](Component* c) { c->OnLateFrame(); }); }
+void World::RunFrame() { ForEachIn(kFrame, [](Component* c) { c->OnFrame(); }); }
+void World::RunFixedStep() { ForEachIn(kFixed, [](Component* c) { c->OnFixedStep(); }); }
+void World::RunLateFrame() { ForEachIn(kLate, [](Component* c) { c->OnLateFrame(); }); }
 
 void World::BroadcastPause(bool paused) { ForEachLive([paused](Component* c) { c->OnPause(paused); }); }
 void World::BroadcastFocus(bool focused) { ForEachLive([focused](Component* c) { c->OnFocus(focused); }); }
@@ -577,8 +609,7 @@ void World::Reset() {
     if (objects_.count(g)) DestroyNow(g);
   destroyPending_ = false;
   pendingStart_.clear();
-  live_.clear();
-  liveHoles_ = false;
+  for (auto& l : lists_) l = HookList{};
 }
 
 }  // namespace Engine

@@ -136,7 +136,8 @@ class Component : public Object {
   bool created_ = false;   // OnCreate ran
   bool started_ = false;   // OnStart ran
   bool live_ = false;      // enabled and in an active hierarchy: receives frame hooks
-  std::int32_t listIndex_ = -1;
+  std::uint8_t hooks_ = 0x7;  // which per-frame hooks the type overrides (frame, late, fixed)
+  std::int32_t listIndex_[3] = {-1, -1, -1};
   std::vector<std::weak_ptr<TaskState>> tasks_;
 };
 
@@ -224,6 +225,13 @@ class GameObject : public Object {
   T* AddComponent(A&&... args) {
     auto c = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = c.get();
+    // Only types that override a per-frame hook are visited for it each frame.
+    using Hook = void (Component::*)();
+    std::uint8_t hooks = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), Hook>) hooks |= 1;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), Hook>) hooks |= 2;
+    if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), Hook>) hooks |= 4;
+    static_cast<Component*>(raw)->hooks_ = hooks;
     AttachComponent(std::move(c));
     return raw;
   }

@@ -96,7 +96,7 @@ std::shared_ptr<TaskState> Scheduler::Adopt(std::shared_ptr<TaskState> st, Ref<C
       list.push_back(st);
     }
   }
-  tasks_.push_back(st);
+  all_.push_back(st);
   return st;
 }
 
@@ -133,13 +133,30 @@ void Scheduler::Resume(const std::shared_ptr<TaskState>& st) {
       return;
     }
   }
+  ++st->epoch;
   st->wait = TaskState::Wait::None;
   st->cond = nullptr;
   st->awaited.reset();
   st->running = true;
   st->handle.resume();
   st->running = false;
-  if (st->handle.done() || st->stopped) Finish(st);
+  if (st->handle.done() || st->stopped)
+    Finish(st);
+  else if (st->wait != TaskState::Wait::Task || !st->awaited || !st->awaited->finished)
+    File(st);
+  else
+    Resume(st);  // the awaited task ended while this one was still running
+}
+
+void Scheduler::File(const std::shared_ptr<TaskState>& st) {
+  Entry e{0, st->seq = ++nextSeq_, st->epoch, st};
+  switch (st->wait) {
+    case TaskState::Wait::Frames: e.key = static_cast<double>(st->frame); frames_.push(std::move(e)); break;
+    case TaskState::Wait::ScaledTime: e.key = st->until; scaled_.push(std::move(e)); break;
+    case TaskState::Wait::RealTime: e.key = st->until; real_.push(std::move(e)); break;
+    case TaskState::Wait::EndOfFrame: endOfFrame_.push_back(std::move(e)); break;
+    default: polled_.push_back(std::move(e)); break;
+  }
 }
 
 void Scheduler::Finish(const std::shared_ptr<TaskState>& st) {
@@ -159,16 +176,8 @@ void Scheduler::Finish(const std::shared_ptr<TaskState>& st) {
       if (ws->wait == TaskState::Wait::Task && !ws->finished && !ws->running) Resume(ws);
 }
 
-bool Scheduler::Due(TaskState& st) const {
-  const auto frame = Time::frameCount();
-  if (frame <= st.sinceFrame) return false;
-  constexpr double eps = 1e-6;
+bool Scheduler::ConditionHolds(TaskState& st) const {
   switch (st.wait) {
-    case TaskState::Wait::None: return true;
-    case TaskState::Wait::Frames: return frame >= st.frame;
-    case TaskState::Wait::ScaledTime: return Time::timeAsDouble() + eps >= st.until;
-    case TaskState::Wait::RealTime: return Time::realtimeSinceStartup() + eps >= st.until;
-    case TaskState::Wait::EndOfFrame: return false;
     case TaskState::Wait::Until: {
       bool r = false;
       Guarded("task condition", [&] { r = !st.cond || st.cond(); });
@@ -180,51 +189,87 @@ bool Scheduler::Due(TaskState& st) const {
       return !r;
     }
     case TaskState::Wait::Task: return !st.awaited || st.awaited->finished;
+    default: return true;
   }
-  return false;
+}
+
+void Scheduler::DrainDue(Heap& heap, double now, std::int64_t frame, std::vector<Entry>& batch) {
+  constexpr double eps = 1e-6;  // 30 frames of 1/60 s add up to a hair below 0.5
+  std::vector<Entry> notYet;    // due, but filed during this frame: every wait lasts a frame at least
+  while (!heap.empty() && heap.top().key <= now + eps) {
+    Entry e = heap.top();
+    heap.pop();
+    if (!Current(e)) continue;
+    if (e.st->sinceFrame >= frame)
+      notYet.push_back(std::move(e));
+    else
+      batch.push_back(std::move(e));
+  }
+  for (auto& e : notYet) heap.push(std::move(e));
 }
 
 void Scheduler::ResumeWaiting() {
-  ++iterating_;
-  // Index loop: tasks started during the pass are appended and have already made their first step.
-  for (size_t i = 0; i < tasks_.size(); ++i) {
-    auto st = tasks_[i];
-    if (st->finished || st->running) continue;
-    if (st->stopped) {
-      Finish(st);
-      continue;
-    }
-    if (Due(*st)) Resume(st);
+  const std::int64_t frame = Time::frameCount();
+  std::vector<Entry> batch = std::move(batch_);
+  batch.clear();
+  DrainDue(frames_, static_cast<double>(frame), frame, batch);
+  DrainDue(scaled_, Time::timeAsDouble(), frame, batch);
+  DrainDue(real_, Time::realtimeSinceStartup(), frame, batch);
+  size_t keep = 0;
+  for (size_t i = 0; i < polled_.size(); ++i) {
+    Entry& e = polled_[i];
+    if (!Current(e)) continue;
+    if (e.st->sinceFrame < frame && (e.st->stopped || ConditionHolds(*e.st)))
+      batch.push_back(std::move(e));
+    else
+      polled_[keep++] = std::move(e);
   }
-  --iterating_;
-  if (iterating_ == 0) {
-    tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& s) { return s->finished; }), tasks_.end());
+  polled_.resize(keep);
+  std::sort(batch.begin(), batch.end(), [](const Entry& a, const Entry& b) { return a.seq < b.seq; });
+  for (auto& e : batch)
+    if (Current(e) && !e.st->running) Resume(e.st);
+  batch.clear();
+  batch_ = std::move(batch);
+
+  if (++framesSinceCompact_ >= 300) {
+    framesSinceCompact_ = 0;
+    all_.erase(std::remove_if(all_.begin(), all_.end(),
+                              [](auto& w) {
+                                auto s = w.lock();
+                                return !s || s->finished;
+                              }),
+               all_.end());
   }
 }
 
 void Scheduler::ResumeEndOfFrame() {
-  for (size_t i = 0; i < tasks_.size(); ++i) {
-    auto st = tasks_[i];
-    if (st->wait == TaskState::Wait::EndOfFrame && !st->finished && !st->running) {
-      if (st->stopped)
-        Finish(st);
-      else
-        Resume(st);
-    }
-  }
+  if (endOfFrame_.empty()) return;
+  auto list = std::move(endOfFrame_);
+  endOfFrame_.clear();
+  for (auto& e : list)
+    if (Current(e) && !e.st->running) Resume(e.st);
 }
 
 void Scheduler::StopAll() {
-  auto all = tasks_;
-  for (auto& st : all) {
-    st->stopped = true;
-    if (!st->running) Finish(st);
-  }
-  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](auto& s) { return s->finished; }), tasks_.end());
+  auto all = std::move(all_);
+  all_.clear();
+  for (auto& w : all)
+    if (auto st = w.lock()) {
+      st->stopped = true;
+      if (!st->running) Finish(st);
+    }
+  frames_ = Heap{};
+  scaled_ = Heap{};
+  real_ = Heap{};
+  polled_.clear();
+  endOfFrame_.clear();
 }
 
 size_t Scheduler::runningCount() const {
-  return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](auto& s) { return !s->finished; }));
+  return static_cast<size_t>(std::count_if(all_.begin(), all_.end(), [](auto& w) {
+    auto s = w.lock();
+    return s && !s->finished;
+  }));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 // WaitWhile, another task (co_await handle) or a nested task (co_await SubTask()).
 #include <coroutine>
 #include <cstdint>
+#include <queue>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ class TaskState {
   bool running = false;
   bool stopped = false;
   bool finished = false;
+  std::uint32_t epoch = 0;      // bumped at each resume: older queue entries are stale
+  std::uint64_t seq = 0;        // order of filing, for a deterministic resumption order
   std::vector<std::weak_ptr<TaskState>> waiters;
   ~TaskState();
 };
@@ -110,10 +113,26 @@ class Scheduler {
 
  private:
   Scheduler() = default;
-  bool Due(TaskState& st) const;
-  std::vector<std::shared_ptr<TaskState>> tasks_;
-  std::vector<std::shared_ptr<TaskState>> endOfFrame_;
-  int iterating_ = 0;
+  // Waiting tasks are filed by what they wait for: timed waits in heaps (a long wait costs nothing
+  // per frame), conditions polled each frame, end-of-frame waits in a list.
+  struct Entry {
+    double key;
+    std::uint64_t seq;
+    std::uint32_t epoch;
+    std::shared_ptr<TaskState> st;
+    bool operator>(const Entry& o) const { return key != o.key ? key > o.key : seq > o.seq; }
+  };
+  using Heap = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
+  void File(const std::shared_ptr<TaskState>& st);
+  void DrainDue(Heap& heap, double now, std::int64_t frame, std::vector<Entry>& batch);
+  static bool Current(const Entry& e) { return e.epoch == e.st->epoch && !e.st->finished; }
+  bool ConditionHolds(TaskState& st) const;
+
+  Heap frames_, scaled_, real_;
+  std::vector<Entry> polled_, endOfFrame_, batch_;
+  std::vector<std::weak_ptr<TaskState>> all_;
+  std::uint64_t nextSeq_ = 0;
+  int framesSinceCompact_ = 0;
 };
 
 namespace Tasks {

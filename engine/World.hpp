@@ -47,15 +47,22 @@ class World {
   World() = default;
   void DestroyGameObjectNow(GameObject* go);
   void DestroyComponentNow(Component* c);
+  // Components that receive one per-frame hook; removals leave null slots, compacted after a pass.
+  struct HookList {
+    std::vector<Component*> items;
+    bool holes = false;
+    int iterating = 0;
+  };
+  enum Hook { kFrame = 0, kLate = 1, kFixed = 2 };
+  template <class F>
+  void ForEachIn(Hook hook, F&& f);
   template <class F>
   void ForEachLive(F&& f);
 
   std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> live_;          // receive frame hooks; null slots compacted after each pass
+  HookList lists_[3];
   std::vector<Component*> pendingStart_;
   bool destroyPending_ = false;  // something was marked since the last flush
-  int iterating_ = 0;
-  bool liveHoles_ = false;
   int activeSceneId_ = 1;
 };
 
