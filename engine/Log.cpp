@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace Engine {
 namespace {
@@ -57,8 +58,17 @@ bool Debug::IsLogTypeAllowed(LogType t) {
   return static_cast<int>(t) <= static_cast<int>(s.filter);
 }
 
+namespace {
+// Lines may come from worker threads (file writer, model importer); one line at a time.
+std::recursive_mutex& WriteMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
+}  // namespace
+
 void Debug::Write(LogType type, const std::string& message, std::string stackTrace) {
   if (!IsLogTypeAllowed(type)) return;
+  std::lock_guard<std::recursive_mutex> lock(WriteMutex());
   auto& s = State();
   if (stackTrace.empty() && (type == LogType::Error || type == LogType::Exception || type == LogType::Assert)) {
     stackTrace = CurrentStackTrace(2);

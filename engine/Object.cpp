@@ -337,7 +337,7 @@ Prefab* Templates::Register(const std::string& key, Prefab::Factory factory) {
   auto& slot = TemplateTable()[key];
   if (slot) {
     // Keep the identity (pools are keyed by it); swap the factory.
-    *slot = Prefab(key, std::move(factory));
+    slot->SetFactory(std::move(factory));
   } else {
     slot = std::make_unique<Prefab>(key, std::move(factory));
   }

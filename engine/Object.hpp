@@ -327,6 +327,7 @@ class Prefab {
   InstanceId id() const { return id_; }
   // A new copy under parent, at the parent's local origin.
   GameObject* Instantiate(Transform* parent = nullptr) const;
+  void SetFactory(Factory f) { factory_ = std::move(f); }
 
  private:
   std::string key_;
