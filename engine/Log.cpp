@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <thread>
+
+#include "engine/Loop.hpp"
 
 namespace Engine {
 namespace {
@@ -59,6 +62,9 @@ bool Debug::IsLogTypeAllowed(LogType t) {
 }
 
 namespace {
+// Static initialisation runs on the main thread.
+const std::thread::id g_mainThread = std::this_thread::get_id();
+
 // Lines may come from worker threads (file writer, model importer); one line at a time.
 std::recursive_mutex& WriteMutex() {
   static std::recursive_mutex m;
@@ -74,6 +80,14 @@ void Debug::Write(LogType type, const std::string& message, std::string stackTra
     stackTrace = CurrentStackTrace(2);
   }
   if (s.sink) s.sink(type, message);
+  // Hooks run app code: lines from worker threads reach them on the main thread.
+  if (std::this_thread::get_id() != g_mainThread) {
+    Loop::PostToMainThread([message, stackTrace, type] {
+      std::lock_guard<std::recursive_mutex> relock(WriteMutex());
+      logMessageReceived().Raise(message, stackTrace, type);
+    });
+    return;
+  }
   // A hook that logs must not recurse without end.
   if (s.depth > 2) return;
   ++s.depth;
