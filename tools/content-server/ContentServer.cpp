@@ -155,7 +155,12 @@ public:
         }
         wake_.notify_all();
         server_->stop();
-        ShutDownAcceptedConnections(port_);
+        // A worker may pick up a kept-alive connection after one sweep; sweep until the
+        // listener (which joins its workers) has ended.
+        while (!listenEnded_) {
+            ShutDownAcceptedConnections(port_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         listenThread_.join();
         server_.reset();
         Log(fmt::format("stopped {}", baseUrl_));
