@@ -9,6 +9,9 @@
 
 namespace Engine {
 
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1, Mirror = 2, MirrorOnce = 3 };
+
 class Texture2D {
  public:
   Texture2D() = default;
@@ -18,6 +21,11 @@ class Texture2D {
   int height() const { return height_; }
   std::string name;
   bool readable = true;
+  // Sampling, as the renderer applies it; with mipChain it builds the mip levels from the pixels.
+  FilterMode filterMode = FilterMode::Bilinear;
+  int anisoLevel = 1;
+  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+  bool mipChain = false;
 
   std::vector<std::uint8_t>& pixels() { return pixels_; }
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
