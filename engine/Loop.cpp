@@ -12,6 +12,7 @@
 #include "engine/Task.hpp"
 #include "engine/Time.hpp"
 #include "engine/World.hpp"
+#include "engine/net/WebRequest.hpp"
 
 namespace Engine {
 namespace {
@@ -124,6 +125,7 @@ void Loop::Step(double unscaledDelta) {
 
   RunPumps(LoopPhase::Input);
   RunPosted();
+  WebRequest::PollAll();
   RunPumps(LoopPhase::Completions);
 
   st.fixedAccumulator += Time::deltaTime();
