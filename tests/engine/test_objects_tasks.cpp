@@ -32,8 +32,8 @@ struct Counter : Component {
 }  // namespace
 
 TEST(Objects, LifecycleOrderAcrossFramesAndDeferredDestroy) {
+  std::vector<std::string> log;  // outlives the host, whose teardown runs the hooks
   TestHost host;
-  std::vector<std::string> log;
   auto* go = GameObject::Create("a");
   auto* rec = go->AddComponent<Recorder>(&log);
   EXPECT_EQ(log, (std::vector<std::string>{"create", "enable"}));
@@ -49,8 +49,8 @@ TEST(Objects, LifecycleOrderAcrossFramesAndDeferredDestroy) {
 }
 
 TEST(Objects, InactiveObjectGetsNoFramesAndCreateWaitsForActivation) {
+  std::vector<std::string> log;  // outlives the host, whose teardown runs the hooks
   TestHost host;
-  std::vector<std::string> log;
   auto* parent = GameObject::Create("parent");
   parent->SetActive(false);
   auto* child = GameObject::Create("child", parent->transform());
