@@ -1,0 +1,72 @@
+#include "foundation/net/CacheProcessorBase.hpp"
+
+#include "engine/Application.hpp"
+#include "engine/Loop.hpp"
+#include "foundation/io/FileManager.hpp"
+
+namespace ZemkoLib {
+
+namespace {
+// Processors whose index has changes not yet saved.
+std::unordered_set<CacheProcessorBase*>& Unsaved() {
+  static std::unordered_set<CacheProcessorBase*> processors;
+  return processors;
+}
+}  // namespace
+
+CacheProcessorBase::CacheProcessorBase() : life_(std::make_shared<CacheProcessorBase*>(this)) {
+  quitHook_.Add(Engine::Application::quitting(), [this] { WritePendingSave(); });
+}
+
+CacheProcessorBase::~CacheProcessorBase() { Unsaved().erase(this); }
+
+void CacheProcessorBase::SaveFileListSoon() {
+  if (savePending_) return;
+  savePending_ = true;
+  Unsaved().insert(this);
+  Engine::Loop::PostToMainThread([processor = std::weak_ptr<CacheProcessorBase*>(life_)] {
+    if (auto self = processor.lock()) (*self)->WritePendingSave();
+  });
+}
+
+void CacheProcessorBase::WritePendingSave() {
+  if (!savePending_) return;
+  savePending_ = false;
+  Unsaved().erase(this);
+  SaveFileList();
+}
+
+void CacheProcessorBase::WriteAllPendingSaves() {
+  const std::vector<CacheProcessorBase*> processors(Unsaved().begin(), Unsaved().end());
+  for (CacheProcessorBase* processor : processors) processor->WritePendingSave();
+  FileManager::Flush();
+}
+
+std::string CacheProcessorBase::ContentFileName(const CacheKey&, const std::string& fileName) { return fileName; }
+
+std::shared_ptr<FileDownloader> CacheProcessorBase::CacheContent(const CacheKey& keyObj, const std::string& fileName,
+                                                                 Engine::Component* context) {
+  return FileDownloader::CreateFileDownloader(keyObj, KeyToUrl(keyObj), cacheContentFolder(),
+                                              ContentFileName(keyObj, fileName), context, false, true);
+}
+
+void CacheProcessorBase::SetKeepMemoryCache(const std::vector<CacheKey>& includeKeys) {
+  keepInCache.insert(includeKeys.begin(), includeKeys.end());
+}
+
+void CacheProcessorBase::RemoveMemoryCache(const std::vector<CacheKey>& includeKeys) {
+  for (const CacheKey& key : includeKeys) {
+    if (!keepInCache.contains(key)) cachedLoader.erase(key);
+  }
+}
+
+void CacheProcessorBase::ClearAllMemoryCache(bool dontKeepCache) {
+  if (dontKeepCache) {
+    cachedLoader.clear();
+    keepInCache.clear();
+    return;
+  }
+  std::erase_if(cachedLoader, [this](const auto& entry) { return !keepInCache.contains(entry.first); });
+}
+
+}  // namespace ZemkoLib

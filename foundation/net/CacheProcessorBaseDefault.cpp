@@ -1,0 +1,130 @@
+#include "foundation/net/CacheProcessorBaseDefault.hpp"
+
+#include <cstdint>
+#include <filesystem>
+
+#include "engine/Application.hpp"
+#include "engine/Log.hpp"
+#include "foundation/io/FileManager.hpp"
+
+namespace fs = std::filesystem;
+
+namespace ZemkoLib {
+
+namespace {
+
+// FNV-1a: the same URL gives the same name in every run.
+std::string UrlDigest(const std::string& url) {
+  std::uint32_t hash = 2166136261u;
+  for (unsigned char c : url) {
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  return fmt::format("{:08x}", hash);
+}
+
+}  // namespace
+
+CacheProcessorBaseDefault::CacheProcessorBaseDefault() {
+  Engine::Debug::Log("CacheProcessorDefault.ctor() Create CacheProcessorDefault.");
+  LoadFileList();
+  dataRootFolder_ = Engine::Application::persistentDataPath();
+  cacheContentFolder_ = (fs::path(dataRootFolder_) / NAME_FOLDER_CACHE).string();
+}
+
+CacheProcessorBaseDefault::~CacheProcessorBaseDefault() { WritePendingSave(); }
+
+void CacheProcessorBaseDefault::LoadFileList() {
+  cacheIndexFileFullPath_ = (fs::path(Engine::Application::persistentDataPath()) / NAME_FILE_CACHELIST).string();
+  urlToFileDict_.clear();
+  fileToUrl_.clear();
+  WriteAllPendingSaves();
+  if (!FileManager::ExistFile(cacheIndexFileFullPath_, true)) return;
+  CacheFile file;
+  Engine::Json::ReadError error;
+  if (!Engine::Json::Parse(FileManager::LoadFileText(cacheIndexFileFullPath_), file, &error)) {
+    Engine::Debug::LogErrorFormat("CacheProcessorDefault.LoadFileList() the cache index cannot be read, starting empty. path={0}\r\nerror={1}",
+                                  cacheIndexFileFullPath_, error.ToString());
+    return;
+  }
+  for (auto& [url, path] : file.urlToFileDict) SetEntry(url, path);
+}
+
+void CacheProcessorBaseDefault::SaveFileList() {
+  CacheFile file;
+  file.urlToFileDict.insert(urlToFileDict_.begin(), urlToFileDict_.end());
+  try {
+    FileManager::Save(Engine::Json::Write(file), cacheIndexFileFullPath_);
+  } catch (const fs::filesystem_error& e) {
+    Engine::Debug::LogErrorFormat("CacheProcessorDefault.SaveFileList() the cache index cannot be saved. error={0}",
+                                  e.what());
+  }
+}
+
+std::string CacheProcessorBaseDefault::KeyToUrl(const CacheKey& keyObj) {
+  if (const std::string* text = keyObj.AsText()) return *text;
+  return keyObj.ToString();
+}
+
+void CacheProcessorBaseDefault::AddItem(const CacheKey& keyObj, const std::string& filePath) {
+  std::error_code ec;
+  if (!fs::exists(filePath, ec)) return;
+  const std::string url = KeyToUrl(keyObj);
+  if (!ZemkoLibUtility::IsUrlValid(url)) return;
+  SetEntry(url, filePath);
+  SaveFileListSoon();
+}
+
+void CacheProcessorBaseDefault::RemoveItems(const std::vector<CacheKey>& keyObjs) {
+  for (const CacheKey& key : keyObjs) {
+    FileDownloader::CancelDownload(key);
+    const std::string path = GetCachedFilePath(key, false);
+    if (path.empty()) continue;
+    FileManager::DeleteFile(path);
+    EraseEntry(KeyToUrl(key));
+  }
+  SaveFileListSoon();
+}
+
+std::string CacheProcessorBaseDefault::GetCachedFilePath(const CacheKey& keyObj, bool withPrefix) {
+  const std::string url = KeyToUrl(keyObj);
+  auto it = url.empty() ? urlToFileDict_.end() : urlToFileDict_.find(url);
+  if (it == urlToFileDict_.end()) return {};
+  std::error_code ec;
+  if (fs::exists(it->second, ec)) return withPrefix ? PlatformSpec::fileProtocol() + it->second : it->second;
+  EraseEntry(url);
+  SaveFileListSoon();
+  return {};
+}
+
+std::string CacheProcessorBaseDefault::ContentFileName(const CacheKey& keyObj, const std::string& fileName) {
+  const std::string url = KeyToUrl(keyObj);
+  const std::string name = SafePathComponent(fileName.empty() ? ZemkoLibUtility::GetFileNameFromUrl(url, false) : fileName);
+  if (!IsUsedByOtherUrl((fs::path(cacheContentFolder_) / name).string(), keyObj, url)) return name;
+  const fs::path plain(name);
+  return plain.stem().string() + "_" + UrlDigest(url) + plain.extension().string();
+}
+
+bool CacheProcessorBaseDefault::IsUsedByOtherUrl(const std::string& filePath, const CacheKey& keyObj,
+                                                 const std::string& url) const {
+  if (auto it = fileToUrl_.find(filePath); it != fileToUrl_.end() && it->second != url) return true;
+  const CacheKey* running = FileDownloader::RunningDownloadOf(filePath);
+  return running && !(*running == keyObj);
+}
+
+void CacheProcessorBaseDefault::SetEntry(const std::string& url, const std::string& filePath) {
+  if (urlToFileDict_.contains(url)) EraseEntry(url);
+  urlToFileDict_.emplace(url, filePath);
+  fileToUrl_.insert_or_assign(filePath, url);
+}
+
+void CacheProcessorBaseDefault::EraseEntry(const std::string& url) {
+  auto it = urlToFileDict_.find(url);
+  if (it == urlToFileDict_.end()) return;
+  if (auto reverse = fileToUrl_.find(it->second); reverse != fileToUrl_.end() && reverse->second == url) {
+    fileToUrl_.erase(reverse);
+  }
+  urlToFileDict_.erase(it);
+}
+
+}  // namespace ZemkoLib

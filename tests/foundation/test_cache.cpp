@@ -1,0 +1,270 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "engine/Texture.hpp"
+#include "test_download_support.hpp"
+
+namespace fs = std::filesystem;
+using Engine::LogType;
+using Orvanta::Tools::Fault;
+using OrvantaTest::FilesIn;
+using OrvantaTest::ReadFile;
+using OrvantaTest::WriteFile;
+using ZemkoLib::CacheKey;
+using ZemkoLib::CacheManager;
+using ZemkoLib::DataLoader;
+using ZemkoLib::FileDownloader;
+using ZemkoLib::Loaded;
+
+namespace {
+
+// What the callbacks of one request saw.
+template <class T>
+struct Answer {
+  int finishCalls = 0;
+  int errorCalls = 0;
+  Loaded<T> data;
+  std::string error;
+  int calls() const { return finishCalls + errorCalls; }
+  DataLoader::FinishCallback<T> OnFinish() {
+    return [this](const Loaded<T>& d) {
+      ++finishCalls;
+      data = d;
+    };
+  }
+  DataLoader::ErrorCallback OnError() {
+    return [this](const std::string& e) {
+      ++errorCalls;
+      error = e;
+    };
+  }
+};
+
+class Cache : public OrvantaTest::DownloadFixture {
+ protected:
+  void Retrieve(const std::string& key, Answer<std::string>& answer) {
+    CacheManager::RetrieveEngineObjAsync<std::string>(key, context, answer.OnFinish(), answer.OnError());
+  }
+  // The URL -> file map of the stored default index.
+  nlohmann::json StoredEntries() {
+    const std::string text = StoredIndex();
+    return text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text).at("urlToFileDict");
+  }
+  std::string LocalUrl(const std::string& name, const std::string& content) {
+    WriteFile(temp.path() / "local" / name, content);
+    return "file://" + (temp.path() / "local" / name).string();
+  }
+};
+
+TEST_F(Cache, ServesADownloadThenTheMemoryCacheThenTheCachedFile) {
+  ServeFile("covers/cover.txt", "cover text");
+  const std::string url = Url("/covers/cover.txt");
+
+  Answer<std::string> downloaded;
+  Retrieve(url, downloaded);
+  ASSERT_TRUE(StepUntil([&] { return downloaded.calls() > 0; }));
+  ASSERT_EQ(downloaded.finishCalls, 1) << downloaded.error;
+  EXPECT_EQ(*downloaded.data, "cover text");
+  EXPECT_EQ(ReadFile(CacheFolder() / "cover.txt"), "cover text");
+  EXPECT_EQ(StoredEntries(), nlohmann::json({{url, (CacheFolder() / "cover.txt").string()}}));
+
+  Answer<std::string> fromMemory;
+  Retrieve(url, fromMemory);
+  EXPECT_EQ(fromMemory.finishCalls, 1);  // at once
+
+  CacheManager::ClearAllMemoryCache(true);
+  Answer<std::string> fromFile;
+  Retrieve(url, fromFile);
+  ASSERT_TRUE(StepUntil([&] { return fromFile.calls() > 0; }));
+  EXPECT_EQ(*fromFile.data, "cover text");
+  EXPECT_EQ(server->RequestCount("/covers/cover.txt"), 1u);
+}
+
+TEST_F(Cache, TwoRequestsInOneFrameShareTheDownloadAndEachHearsOnce) {
+  ServeFile("covers/cover.txt", "cover text");
+  const std::string url = Url("/covers/cover.txt");
+  Answer<std::string> first, second;
+  Retrieve(url, first);
+  Retrieve(url, second);
+  ASSERT_TRUE(StepUntil([&] { return first.calls() > 0 && second.calls() > 0; }));
+  host.Step(10);
+  EXPECT_EQ(first.finishCalls, 1);
+  EXPECT_EQ(second.finishCalls, 1);
+  EXPECT_EQ(*second.data, "cover text");
+  EXPECT_EQ(server->RequestCount("/covers/cover.txt"), 1u);
+}
+
+TEST_F(Cache, AnInvalidUrlFailsAtOnceAndDownloadsNothing) {
+  Answer<std::string> answer;
+  Retrieve("0", answer);
+  EXPECT_EQ(answer.errorCalls, 1);
+  EXPECT_EQ(answer.error, "url is not valid");
+  host.Step(5);
+  EXPECT_TRUE(FilesIn(CacheFolder()).empty());
+}
+
+TEST_F(Cache, AFailedDownloadReportsAndIndexesNothingUntilARetrySucceeds) {
+  ServeFile("covers/cover.txt", "cover text");
+  server->InjectFault("/covers/cover.txt", Fault::Status(404).Times(1));
+  const std::string url = Url("/covers/cover.txt");
+
+  Answer<std::string> failed;
+  Retrieve(url, failed);
+  ASSERT_TRUE(StepUntil([&] { return failed.calls() > 0; }));
+  EXPECT_EQ(failed.error, "RetrieveEngineObjAsync_Internet() failed.");
+  EXPECT_EQ(CacheManager::GetCachedFilePath(url, false), "");
+  EXPECT_TRUE(FilesIn(CacheFolder()).empty());
+
+  Answer<std::string> retried;
+  Retrieve(url, retried);
+  ASSERT_TRUE(StepUntil([&] { return retried.calls() > 0; }));
+  EXPECT_EQ(*retried.data, "cover text");
+}
+
+TEST_F(Cache, InstallingAProcessorStopsRunningDownloads) {
+  ServeFile("media/clip.bin", OrvantaTest::Pattern(100000));
+  server->InjectFault("/media/clip.bin", Fault::Stall());
+  const std::string url = Url("/media/clip.bin");
+
+  auto downloader = CacheManager::CacheContent(url, "clip.bin", context);
+  Answer<std::string> waiting;
+  Retrieve(url, waiting);  // joins the download
+  ASSERT_TRUE(StepUntil([&] { return fs::exists(downloader->tempFilePath()); }));
+
+  CacheManager::SetDefaultCacheProcessor();
+  EXPECT_TRUE(downloader->finished());
+  EXPECT_FALSE(downloader->success());
+  server->ClearFaults();
+  ASSERT_TRUE(StepUntil([&] { return waiting.calls() > 0; }));
+  EXPECT_EQ(waiting.error, "RetrieveEngineObjAsync_Internet() failed.");
+  host.Step(10);
+  EXPECT_TRUE(FilesIn(CacheFolder()).empty());
+  EXPECT_EQ(CacheManager::GetCachedFilePath(url, false), "");
+  EXPECT_EQ(StoredEntries(), nlohmann::json::object());
+}
+
+TEST_F(Cache, TheIndexSurvivesARestartAndDropsEntriesWhoseFilesAreGone) {
+  ServeFile("a.txt", "a");
+  ServeFile("b.txt", "b");
+  auto a = CacheManager::CacheContent(Url("/a.txt"), "a.txt", context);
+  auto b = CacheManager::CacheContent(Url("/b.txt"), "b.txt", context);
+  ASSERT_TRUE(Finish(a) && Finish(b));
+
+  CacheManager::SetDefaultCacheProcessor();  // the next start
+  EXPECT_EQ(CacheManager::GetCachedFilePath(Url("/a.txt"), false), (CacheFolder() / "a.txt").string());
+  EXPECT_EQ(CacheManager::GetCachedFilePath(Url("/b.txt"), true), "file://" + (CacheFolder() / "b.txt").string());
+
+  fs::remove(CacheFolder() / "b.txt");
+  EXPECT_EQ(CacheManager::GetCachedFilePath(Url("/b.txt"), false), "");
+  CacheManager::SetDefaultCacheProcessor();
+  EXPECT_EQ(StoredEntries(), nlohmann::json({{Url("/a.txt"), (CacheFolder() / "a.txt").string()}}));
+  EXPECT_EQ(CacheManager::GetCachedFilePath(Url("/a.txt"), false), (CacheFolder() / "a.txt").string());
+}
+
+TEST_F(Cache, AnUnreadableIndexStartsEmptyAndIsWrittenAnew) {
+  WriteFile(IndexFile(), "{\"urlToFileDict\": {\"http://x/a\": ");
+  OrvantaTest::LogCapture log;
+  CacheManager::SetDefaultCacheProcessor();
+  EXPECT_EQ(log.CountContaining(LogType::Error, "the cache index cannot be read"), 1);
+
+  ServeFile("a.txt", "a");
+  auto a = CacheManager::CacheContent(Url("/a.txt"), "a.txt", context);
+  ASSERT_TRUE(Finish(a));
+  EXPECT_EQ(StoredEntries(), nlohmann::json({{Url("/a.txt"), (CacheFolder() / "a.txt").string()}}));
+}
+
+TEST_F(Cache, UrlsWithTheSameFileNameKeepTheirOwnFiles) {
+  for (const char* folder : {"a", "b", "c"}) ServeFile(std::string(folder) + "/cover.jpg", folder);
+  // Two at the same time, a third after both arrived.
+  auto a = CacheManager::CacheContent(Url("/a/cover.jpg"), "", context);
+  auto b = CacheManager::CacheContent(Url("/b/cover.jpg"), "", context);
+  ASSERT_TRUE(Finish(a) && Finish(b));
+  auto c = CacheManager::CacheContent(Url("/c/cover.jpg"), "", context);
+  ASSERT_TRUE(Finish(c));
+
+  std::set<std::string> paths;
+  for (const char* folder : {"a", "b", "c"}) {
+    const std::string path = CacheManager::GetCachedFilePath(Url(std::string("/") + folder + "/cover.jpg"), false);
+    EXPECT_EQ(ReadFile(path), folder);
+    EXPECT_EQ(fs::path(path).parent_path(), CacheFolder());
+    paths.insert(path);
+  }
+  EXPECT_EQ(paths.size(), 3u);
+  EXPECT_EQ(a->fileName(), "cover.jpg");
+}
+
+TEST_F(Cache, FileNamesFromTheServerStayInTheCacheFolder) {
+  ServeFile("x.txt", "x");
+  int n = 0;
+  for (const char* name : {"../escape.txt", "sub/../../escape.txt", "/tmp/escape.txt", ".."}) {
+    SCOPED_TRACE(name);
+    const std::string url = Url("/x.txt?copy=" + std::to_string(n++));
+    auto downloader = CacheManager::CacheContent(url, name, context);
+    ASSERT_TRUE(Finish(downloader));
+    EXPECT_EQ(fs::path(CacheManager::GetCachedFilePath(url, false)).parent_path(), CacheFolder());
+  }
+  EXPECT_FALSE(fs::exists(dataFolder / "escape.txt"));
+  EXPECT_FALSE(fs::exists(temp.path() / "escape.txt"));
+}
+
+TEST_F(Cache, PinnedLoadersSurvivePartialClearing) {
+  const std::string pinned = LocalUrl("pinned.txt", "p");
+  const std::string released = LocalUrl("released.txt", "r");
+  const std::string other = LocalUrl("other.txt", "o");
+  Answer<std::string> answers[3];
+  Retrieve(pinned, answers[0]);
+  Retrieve(released, answers[1]);
+  Retrieve(other, answers[2]);
+  ASSERT_TRUE(StepUntil([&] { return answers[0].calls() && answers[1].calls() && answers[2].calls(); }));
+  auto processor = CacheManager::cacheProcessor();
+  EXPECT_EQ(processor->memoryCacheCount(), 3u);
+
+  CacheManager::SetKeepMemoryCache(std::vector<CacheKey>{pinned});
+  CacheManager::RemoveMemoryCache(std::vector<CacheKey>{pinned, released});
+  EXPECT_EQ(processor->memoryCacheCount(), 2u);
+  CacheManager::ClearAllMemoryCache(false);
+  EXPECT_EQ(processor->memoryCacheCount(), 1u);
+  EXPECT_TRUE(processor->IsKeptInMemory(pinned));
+  CacheManager::ClearAllMemoryCache(true);
+  EXPECT_EQ(processor->memoryCacheCount(), 0u);
+  EXPECT_FALSE(processor->IsKeptInMemory(pinned));
+}
+
+TEST_F(Cache, ARequestAfterAFailedLoadMakesANewLoader) {
+  const std::string url = "file://" + (temp.path() / "local" / "late.txt").string();
+  Answer<std::string> failed;
+  Retrieve(url, failed);
+  ASSERT_TRUE(StepUntil([&] { return failed.calls() > 0; }));
+  EXPECT_EQ(failed.errorCalls, 1);
+
+  WriteFile(temp.path() / "local" / "late.txt", "late");
+  Answer<std::string> loaded;
+  Retrieve(url, loaded);
+  ASSERT_TRUE(StepUntil([&] { return loaded.calls() > 0; }));
+  ASSERT_EQ(loaded.finishCalls, 1) << loaded.error;
+  EXPECT_EQ(*loaded.data, "late");
+}
+
+TEST_F(Cache, TextureOptionsApplyWhetherTheImageWasCachedOrDownloaded) {
+  ServeFile("pano.png", OrvantaTest::MakePng(16, 8, {10, 20, 30, 255}));
+  const std::string url = Url("/pano.png");
+  const DataLoader::ParameterDict options{{DataLoader::Parameter_Texture_AnisoLevel, 4},
+                                          {DataLoader::Parameter_Texture_EnableMipmap, false}};
+  for (const char* route : {"downloaded", "cached"}) {
+    SCOPED_TRACE(route);
+    CacheManager::ClearAllMemoryCache(true);
+    Answer<Engine::Texture2D> answer;
+    CacheManager::RetrieveEngineObjAsync<Engine::Texture2D>(url, "pano.png", context, answer.OnFinish(),
+                                                            answer.OnError(), &options);
+    ASSERT_TRUE(StepUntil([&] { return answer.calls() > 0; }));
+    ASSERT_TRUE(answer.data) << answer.error;
+    EXPECT_EQ(answer.data->anisoLevel, 4);
+    EXPECT_FALSE(answer.data->mipChain);
+  }
+  EXPECT_EQ(server->RequestCount("/pano.png"), 1u);
+}
+
+}  // namespace
