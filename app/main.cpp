@@ -1,2 +1,96 @@
+// orvanta-player: the player on the simulated headset. Starts in the first engine scene, which holds
+// the application object, and runs the frame loop until the app quits or a limit is reached.
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "StartupProgress.hpp"
+#include "core/AppManager.hpp"
+#include "core/EngineScenes.hpp"
+#include "core/NavigationManager.hpp"
+#include "engine/Application.hpp"
 #include "engine/Log.hpp"
-int main() { Engine::Debug::Log("orvanta-player"); return 0; }
+#include "engine/Loop.hpp"
+#include "engine/SceneManager.hpp"
+#include "foundation/io/FileManager.hpp"
+
+namespace {
+
+struct PlayerOptions {
+  std::int64_t frames = -1;
+  double seconds = -1;
+  std::optional<std::string> apiUrl;
+  bool help = false;
+};
+
+std::string Usage() {
+  return "Usage: orvanta-player [options]\n"
+         "  --help                  show this text\n"
+         "  --frames N              stop after N frames\n"
+         "  --seconds S             stop after S seconds of real time\n"
+         "  --api-url URL           the content server's API base URL (http or https), in place of the\n"
+         "                          built-in application setting's\n" +
+         Engine::Application::OptionsHelp();
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return error == std::errc() && end == text.data() + text.size() && out >= 0;
+}
+
+bool IsHttpUrl(std::string_view url) {
+  for (std::string_view scheme : {"http://", "https://"})
+    if (url.size() > scheme.size() && url.substr(0, scheme.size()) == scheme) return true;
+  return false;
+}
+
+// Reads the player's own options from what the device configuration left over.
+bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& options, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--frames") {
+      if (!hasValue || !ParseNumber(args[++i], options.frames)) return error = "--frames needs a whole number", false;
+    } else if (arg == "--seconds") {
+      if (!hasValue || !ParseNumber(args[++i], options.seconds)) return error = "--seconds needs a number", false;
+    } else if (arg == "--api-url") {
+      if (!hasValue || !IsHttpUrl(args[i + 1])) return error = "--api-url needs an http:// or https:// URL", false;
+      options.apiUrl = args[++i];
+    } else {
+      return error = "unknown option " + arg, false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> rest;
+  std::string error;
+  PlayerOptions options;
+  if (!Engine::Application::Configure(argc, argv, &rest, &error) || !ParsePlayerOptions(rest, options, error)) {
+    std::fprintf(stderr, "orvanta-player: %s\n%s", error.c_str(), Usage().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  Engine::Application::EnsureFolders();
+  Orvanta::AppManager::SetCmdArgs(std::vector<std::string>(argv, argv + argc));
+
+  Orvanta::EngineScenes::SetApiUrlOverride(options.apiUrl);
+  Orvanta::EngineScenes::RegisterAll();
+  OrvantaPlayer::StartupProgress progress(stdout);
+  Engine::SceneManager::LoadScene(Orvanta::NavigationManager::SCENE_SPLASH);
+  Engine::Loop::Run({.maxFrames = options.frames, .maxSeconds = options.seconds});
+  ZemkoLib::FileManager::Flush();
+  return 0;
+}

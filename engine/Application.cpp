@@ -232,12 +232,14 @@ void Application::Quit() { A().quitting = true; }
 bool Application::isQuitting() { return A().quitting; }
 void Application::ResetQuitForTests() { A().quitting = false; }
 
+// Never destroyed, like the state above: objects that live until the process exits unsubscribe
+// from them in their destructors.
 Event<bool>& Application::focusChanged() {
-  static Event<bool> ev;
+  static Event<bool>& ev = *new Event<bool>();
   return ev;
 }
 Event<>& Application::quitting() {
-  static Event<> ev;
+  static Event<>& ev = *new Event<>();
   return ev;
 }
 

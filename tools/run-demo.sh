@@ -2,19 +2,21 @@
 # Installs what is missing, builds, starts the content server on loopback with the bundled demo
 # project and runs the player's main road on it: splash, prepare screen, start scene.
 #   tools/run-demo.sh [player options...]   (default: --seconds 20)
+#   ORV_BUILD_DIR=DIR tools/run-demo.sh ...   builds and runs in DIR instead of build/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if ! cmake --build build -j "$(nproc)" --target orvanta-player content-server >build/build-demo.log 2>&1; then
-  tail -n 40 build/build-demo.log
+build=${ORV_BUILD_DIR:-build}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if ! cmake --build "$build" -j "$(nproc)" --target orvanta-player content-server >"$build/build-demo.log" 2>&1; then
+  tail -n 40 "$build/build-demo.log"
   exit 1
 fi
 
 work=${ORV_DEMO_DIR:-$(mktemp -d /tmp/orvanta-demo.XXXXXX)}
 mkdir -p "$work/state" "$work/device"
 rm -f "$work/port"
-build/tools/content-server/content-server --root assets/demo --state "$work/state" --port 0 \
+"$build/tools/content-server/content-server" --root assets/demo --state "$work/state" --port 0 \
   --port-file "$work/port" >"$work/server.log" 2>&1 &
 server=$!
 trap 'kill $server 2>/dev/null; wait $server 2>/dev/null || true' EXIT
@@ -27,5 +29,5 @@ echo "content server: http://127.0.0.1:$port (demo project), device folders unde
 
 args=("$@")
 [ ${#args[@]} -eq 0 ] && args=(--seconds 20)
-build/app/orvanta-player --data-dir "$work/device/data" --external-storage "$work/device/sdcard" \
+"$build/app/orvanta-player" --data-dir "$work/device/data" --external-storage "$work/device/sdcard" \
   --api-url "http://127.0.0.1:$port" "${args[@]}"

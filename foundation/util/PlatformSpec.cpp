@@ -21,41 +21,41 @@ bool IsApplePlatform(RuntimePlatform p) {
          p == RuntimePlatform::tvOS;
 }
 
-struct Spec {
+struct PlatformFacts {
   RuntimePlatform platform = RuntimePlatform::Android;
   std::string fileProtocol;
   bool hasLocalStorage = false;
 };
 
-Spec MakeSpec() {
-  Spec spec;
-  spec.platform = Engine::Application::platform();
+PlatformFacts MakeFacts() {
+  PlatformFacts facts;
+  facts.platform = Engine::Application::platform();
   if (Engine::Application::isEditor()) {
-    spec.fileProtocol = "file:///";
-  } else if (spec.platform == RuntimePlatform::Android) {
-    spec.fileProtocol = "file://";
-  } else if (IsWindowsPlatform(spec.platform)) {
-    spec.fileProtocol = "file:///";
-  } else if (IsApplePlatform(spec.platform)) {
-    spec.fileProtocol = "file://";
+    facts.fileProtocol = "file:///";
+  } else if (facts.platform == RuntimePlatform::Android) {
+    facts.fileProtocol = "file://";
+  } else if (IsWindowsPlatform(facts.platform)) {
+    facts.fileProtocol = "file:///";
+  } else if (IsApplePlatform(facts.platform)) {
+    facts.fileProtocol = "file://";
     Engine::Time::SetTargetFrameRate(60);
   } else {
     Engine::Debug::LogErrorFormat("PlatformSpec() no known platform! platform={0}",
-                                  Engine::RuntimePlatformName(spec.platform));
-    return spec;
+                                  Engine::RuntimePlatformName(facts.platform));
+    return facts;
   }
-  spec.hasLocalStorage = true;
-  return spec;
+  facts.hasLocalStorage = true;
+  return facts;
 }
 
-std::optional<Spec>& Slot() {
-  static std::optional<Spec> spec;
-  return spec;
+std::optional<PlatformFacts>& Slot() {
+  static std::optional<PlatformFacts> facts;
+  return facts;
 }
 
-const Spec& Get() {
+const PlatformFacts& Get() {
   auto& slot = Slot();
-  if (!slot) slot = MakeSpec();
+  if (!slot) slot = MakeFacts();
   return *slot;
 }
 

@@ -132,11 +132,11 @@ RangeRequest ParseRange(std::string_view header, std::uint64_t size) {
                     [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
         return {};
     }
-    const auto spec = Trim(header.substr(kUnit.size()));
-    const auto dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return {};
-    const auto firstText = Trim(spec.substr(0, dash));
-    const auto lastText = Trim(spec.substr(dash + 1));
+    const auto rangeText = Trim(header.substr(kUnit.size()));
+    const auto dash = rangeText.find('-');
+    if (dash == std::string_view::npos || rangeText.find(',') != std::string_view::npos) return {};
+    const auto firstText = Trim(rangeText.substr(0, dash));
+    const auto lastText = Trim(rangeText.substr(dash + 1));
     constexpr RangeRequest kUnsatisfiable{RangeRequest::Kind::Unsatisfiable};
 
     if (firstText.empty()) {  // "-n": the last n bytes

@@ -1,0 +1,215 @@
+// The HUD's dialog stack, its simple question dialog, the show switch of its two groups, its
+// controls and the user-message toasts.
+#include <gtest/gtest.h>
+
+#include "engine/SceneManager.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "tests/core/test_startup_support.hpp"
+#include "ui/UserHUDManager.hpp"
+
+namespace {
+
+using namespace StartupTest;
+using Orvanta::SimpleDialogMesh;
+using Orvanta::UserHUDManager;
+
+class Hud : public ::testing::Test {
+ protected:
+  Hud() : hud(UserHUDManager::CreateHUDObject()) { env.host().Step(1); }
+
+  Orvanta::PersistantWorldHUDManager& dialogs() { return *hud->persistWorldHUDManager.Get(); }
+  SimpleDialogMesh* Ask(const std::string& text, std::vector<int>* answers = nullptr, int id = 0) {
+    return hud->ShowSimpleDialog(text, true, [answers, id](bool agree) { if (answers) answers->push_back(agree ? id : -id); }, "", "");
+  }
+  // Steps until the dialog's open or close animation has ended.
+  void Settle() { env.host().Step(40); }
+  static bool Shown(const SimpleDialogMesh* dialog) {
+    return dialog && !dialog->closed() && dialog->onOffAnim->isOn() && dialog->gameObject()->activeInHierarchy();
+  }
+
+  DeviceEnvironment env;
+  LogCapture log;
+  UserHUDManager* hud;
+};
+
+TEST_F(Hud, NewestDialogIsShownAndOlderOnesReturnInTurn) {
+  std::vector<int> answers;
+  SimpleDialogMesh* first = Ask("first", &answers, 1);
+  SimpleDialogMesh* second = Ask("second", &answers, 2);
+  SimpleDialogMesh* third = Ask("third", &answers, 3);
+  Settle();
+  EXPECT_EQ(dialogs().currentDialog(), third);
+  EXPECT_TRUE(Shown(third));
+  EXPECT_FALSE(Shown(second));
+  EXPECT_FALSE(Shown(first));
+
+  third->OKClicked();
+  Settle();
+  EXPECT_TRUE(third->closed());
+  EXPECT_EQ(dialogs().currentDialog(), second);
+  EXPECT_TRUE(Shown(second));
+  second->CancelClicked();
+  Settle();
+  EXPECT_EQ(dialogs().currentDialog(), first);
+  EXPECT_TRUE(Shown(first));
+  EXPECT_EQ(answers, (std::vector<int>{3, -2}));
+}
+
+TEST_F(Hud, SameTextReplacesTheShownDialogWithoutItsAnswer) {
+  std::vector<int> answers;
+  SimpleDialogMesh* old = Ask("question", &answers, 1);
+  Ask("other", &answers, 2);
+  SimpleDialogMesh* again = Ask("other", &answers, 3);
+  Settle();
+  EXPECT_EQ(dialogs().currentDialog(), again);
+  EXPECT_EQ(dialogs().stackedCount(), 1u) << "the replaced dialog is not stacked";
+  EXPECT_TRUE(answers.empty());
+  // The same text as a stacked dialog gives a second one.
+  SimpleDialogMesh* twin = Ask("question", &answers, 4);
+  EXPECT_NE(twin, old);
+  EXPECT_FALSE(old->closed());
+}
+
+TEST_F(Hud, SceneChangeClosesEveryDialogWithoutAnswers) {
+  std::vector<int> answers;
+  SimpleDialogMesh* first = Ask("first", &answers, 1);
+  SimpleDialogMesh* second = Ask("second", &answers, 2);
+  Engine::SceneManager::Register("HudNextScene", [] {});
+  Engine::SceneManager::LoadScene("HudNextScene");
+  env.host().Step(2);
+  EXPECT_TRUE(first->closed());
+  EXPECT_TRUE(second->closed());
+  EXPECT_EQ(dialogs().currentDialog(), nullptr);
+  EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(Hud, ButtonTextsAndTheSingleButtonForm) {
+  bool answer = false;
+  SimpleDialogMesh* notice = hud->ShowSimpleDialog("notice", false, [&](bool agree) { answer = agree; }, "", "");
+  Settle();
+  EXPECT_FALSE(notice->cancelGroup->activeSelf());
+  EXPECT_EQ(notice->okText->text, ZemkoLib::LocalizeReader::GetString("OK"));
+  notice->OKClicked();
+  EXPECT_TRUE(answer);
+  SimpleDialogMesh* named = hud->ShowSimpleDialog("named", true, nullptr, "Yes", "No");
+  EXPECT_EQ(named->okText->text, "Yes");
+  EXPECT_EQ(named->cancelText->text, "No");
+  EXPECT_TRUE(named->cancelGroup->activeSelf());
+  named->OKClicked();  // no callback: it only closes
+  Settle();
+  EXPECT_TRUE(named->closed());
+}
+
+TEST_F(Hud, AnsweringTwiceAnswersOnceAndParksTheDialogOnce) {
+  int answers = 0;
+  SimpleDialogMesh* dialog = hud->ShowSimpleDialog("once", true, [&](bool) { ++answers; }, "", "");
+  Settle();
+  dialog->OKClicked();
+  dialog->CancelClicked();
+  Settle();
+  dialog->CloseDialogImmediate();
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(SimpleDialogMesh::DefaultTemplate()), 1);
+  SimpleDialogMesh* reused = Ask("next");
+  SimpleDialogMesh* fresh = Ask("after");
+  EXPECT_EQ(reused, dialog);
+  EXPECT_NE(fresh, reused);
+}
+
+TEST_F(Hud, ElementRecordsAreBuiltInBothGroupsInDisplayOrder) {
+  auto command = [](Orvanta::CommandType type) {
+    auto model = std::make_shared<Orvanta::MediaInteractionDataModel>(UserHUDManager::TYPE_COMMAND);
+    model->miAdditionalData.insert_or_assign("Command", Orvanta::SceneCommandModel(type));
+    return model;
+  };
+  hud->SetNewElementDataDict({command(Orvanta::CommandType::forward), nullptr, command(Orvanta::CommandType::reStart),
+                              UserHUDManager::GetVideoStallIndicatorModel(), command(Orvanta::CommandType::playContinue)});
+  ASSERT_EQ(hud->dynamicEleDataList().size(), 4u) << "the null record is dropped";
+  hud->InitializeElements();
+
+  std::vector<Orvanta::CommandType> order;
+  for (Orvanta::HUDControlElement* element : hud->worldHUDGroup->createdElements()) order.push_back(element->command().type);
+  // Commands without a display position first, then reStart, none (the stall indicator), forward.
+  EXPECT_EQ(order, (std::vector<Orvanta::CommandType>{Orvanta::CommandType::playContinue, Orvanta::CommandType::reStart,
+                                                     Orvanta::CommandType::none, Orvanta::CommandType::forward}));
+  EXPECT_EQ(hud->overlayHUDGroup->createdElements().size(), 4u);
+  // Three command controls centred on the bar, the stall indicator right after them.
+  const auto world = hud->worldHUDGroup->createdElements();
+  auto* group = static_cast<Orvanta::UserHUDWorldGroup*>(hud->worldHUDGroup.Get());
+  const float step = group->cellSize.x + group->cellGap.x;
+  std::vector<float> positions;
+  for (Orvanta::HUDControlElement* element : world) positions.push_back(element->transform()->localPosition.x / step);
+  EXPECT_FLOAT_EQ(positions[0], -1.f);
+  EXPECT_FLOAT_EQ(positions[1], 0.f);
+  EXPECT_FLOAT_EQ(positions[2], 2.f) << "the stall indicator";
+  EXPECT_FLOAT_EQ(positions[3], 1.f);
+
+  hud->ClearElements();
+  EXPECT_TRUE(hud->worldHUDGroup->createdElements().empty());
+  EXPECT_TRUE(hud->overlayHUDGroup->createdElements().empty());
+  EXPECT_EQ(UserHUDManager::GetReturnToLibraryButtonModel(), UserHUDManager::GetReturnToLibraryButtonModel());
+}
+
+TEST_F(Hud, ShowSwitchActivatesTheGroupOfTheView) {
+  // The headset's view is the stereo view: the world group shows.
+  hud->SwitchHUDShow(true);
+  EXPECT_TRUE(hud->worldHUDGroup->gameObject()->activeSelf());
+  EXPECT_FALSE(hud->overlayHUDGroup->gameObject()->activeSelf());
+  hud->SwitchHUDShow(false);
+  hud->OnVRModeChanged(true);
+  EXPECT_FALSE(hud->worldHUDGroup->gameObject()->activeSelf());
+  EXPECT_FALSE(hud->overlayHUDGroup->gameObject()->activeSelf());
+}
+
+TEST_F(Hud, SecondHudRemovesItself) {
+  const Engine::Ref<UserHUDManager> second = UserHUDManager::CreateHUDObject();
+  env.host().Step(1);
+  EXPECT_EQ(UserHUDManager::instance(), hud);
+  EXPECT_FALSE(second.IsAlive());
+}
+
+TEST_F(Hud, UserMessagesShowOneAfterTheOther) {
+  hud->SwitchHUDShow(true);
+  Orvanta::DataContainer& data = Orvanta::DataContainer::instance();
+  data.AddUserMessage("first");
+  data.AddUserMessage("first");
+  env.host().Step(60);
+  data.AddUserMessage("second");
+  auto* toast = hud->worldHUDGroup->userMessage.Get();
+  EXPECT_EQ(Orvanta::UserMessageController::currentText(), "first");
+  EXPECT_TRUE(toast->gameObject()->activeSelf());
+  // Shown for 10 s, then hidden; the next one follows a frame and 1.5 s later.
+  env.host().Step(9 * 60);
+  EXPECT_EQ(Orvanta::UserMessageController::currentText(), "first");
+  env.host().Step(60);
+  EXPECT_EQ(Orvanta::UserMessageController::currentText(), "first");
+  EXPECT_FALSE(toast->gameObject()->activeSelf()) << "hidden after 10 s";
+  env.host().Step(60);
+  EXPECT_EQ(Orvanta::UserMessageController::currentText(), "second");
+  EXPECT_TRUE(toast->gameObject()->activeSelf());
+  EXPECT_EQ(log.Count("UserHUDManager.RevealUserMessage() nextMsg should appear. msg=first"), 1);
+  env.host().Step(15 * 60);
+  EXPECT_FALSE(toast->gameObject()->activeSelf());
+  EXPECT_TRUE(data.appToUserMessage.empty());
+}
+
+TEST(UiLayout, RectTransformFollowsAnchorsAndTheProgressBarItsValue) {
+  Engine::TestHost host;
+  Engine::GameObject* parent = Engine::UI::CreateUIObject("Parent");
+  auto* parentRect = parent->transformAs<Engine::RectTransform>();
+  parentRect->SetSizeDelta({200, 100});
+  Engine::GameObject* bar = Engine::UI::CreateUIObject("Bar", parent->transform());
+  auto* progress = bar->AddComponent<Engine::UI::ProgressBar>();
+  auto* barRect = bar->transformAs<Engine::RectTransform>();
+  barRect->Stretch();
+  progress->fillRect = Engine::UI::CreateUIObject("Fill", bar->transform())->transformAs<Engine::RectTransform>();
+  progress->fillRect->Stretch();
+  progress->SetValue(0.25f);
+  EXPECT_FLOAT_EQ(progress->fillRect->rect().width, 50.f);
+  EXPECT_FLOAT_EQ(progress->fillRect->localPosition.x, -75.f) << "filled from the left edge";
+  progress->SetValue(3.f);
+  EXPECT_FLOAT_EQ(progress->value(), 1.f);
+  EXPECT_FLOAT_EQ(progress->fillRect->rect().width, 200.f);
+}
+
+}  // namespace

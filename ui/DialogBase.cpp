@@ -1,0 +1,72 @@
+#include "ui/DialogBase.hpp"
+
+#include "engine/Log.hpp"
+#include "foundation/pool/ObjectPoolSystem.hpp"
+#include "scenes/RendererController.hpp"
+#include "xr/input/RayInputReaction.hpp"
+
+namespace Orvanta {
+
+DialogBase* DialogBase::CreateDialogBase(const Engine::Prefab* dialogTemplate, Engine::Transform* parent) {
+  if (!parent) Engine::Debug::LogError("DialogBase.CreateDialog() parent is null!");
+  DialogBase* dialog =
+      ZemkoLib::ObjectPoolSystem::RetrieveFromPooling<DialogBase>(dialogTemplate, parent, Engine::Math::zero, true);
+  if (!dialog) return nullptr;
+  dialog->closed_ = false;
+  dialog->sourceTemplate_ = dialogTemplate;
+  dialog->SetHide(false);
+  return dialog;
+}
+
+void DialogBase::OnStart() {
+  // A dialog hidden or answered within the frame it was made in stays so.
+  if (auto* anim = onOffAnim.Get(); anim && shown_) anim->Switch(true, false);
+}
+
+void DialogBase::SetHide(bool hide) {
+  shown_ = !hide;
+  if (auto* anim = onOffAnim.Get()) anim->Switch(!hide, false);
+}
+
+void DialogBase::CloseDialog() {
+  if (closed_) return;
+  shown_ = false;
+  closeTask_.Stop();
+  closeTask_ = StartTask(CloseRoutine());
+}
+
+Engine::Task DialogBase::CloseRoutine() {
+  auto* anim = onOffAnim.Get();
+  if (!anim) {
+    CloseDialogImmediate();
+    co_return;
+  }
+  anim->Switch(false, false);
+  Engine::Ref<ZemkoLib::SimpleSwitchAnimationBase> animRef(anim);
+  while (animRef && animRef->isDoingAnim()) co_await Engine::NextFrame();
+  if (animRef && !animRef->isOn()) CloseDialogImmediate();
+}
+
+void DialogBase::CloseDialogImmediate() {
+  // A dialog is parked once per opening.
+  if (closed_) return;
+  if (auto* anim = onOffAnim.Get(); anim && anim->isDoingAnim()) anim->Switch(false, true);
+  ResetValue();
+  ZemkoLib::ObjectPoolSystem::AddToPooling(sourceTemplate_, gameObject());
+}
+
+void DialogMeshOnOffAnim::SetOnOffStatus(bool status) {
+  SimpleSwitchAnimationBase::SetOnOffStatus(status);
+  for (const auto& button : buttonGroup)
+    if (auto* b = button.Get()) b->SetEnabled(status);
+}
+
+void DialogMeshOnOffAnim::UpdateValue(float value) {
+  if (targetTransform) targetTransform->localScale = {value, value, value};
+  for (const auto& renderer : renderControllerGroup)
+    if (auto* r = renderer.Get()) r->SetAlphaOverride(value);
+  for (const auto& text : textGroup)
+    if (auto* t = text.Get()) t->color.a = value;
+}
+
+}  // namespace Orvanta
