@@ -158,7 +158,15 @@ std::string Application::OptionsHelp() {
 
 bool Application::Configure(int argc, char** argv, std::vector<std::string>* rest, std::string* error) {
   auto& f = A().folders;
-  // The bundled default profile first, then the options in order.
+  // The bundled default profile of the assets folder first, then the options in order.
+  std::string assets = ORV_ASSETS_DIR;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string(argv[i]) == "--assets-dir") assets = argv[i + 1];
+  if (std::ifstream in(assets + "/device-profile.json"); in) {
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (!ApplyProfileJson(ss.str(), error)) return false;
+  }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto need = [&](std::string& out) {
