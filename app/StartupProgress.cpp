@@ -64,8 +64,10 @@ void StartupProgress::ShowPrepareStage() {
   if (downloading) {
     const Orvanta::PrepareStatusController* controller = screen->prepareController.Get();
     const float fraction = controller ? controller->percentFloat : 0.f;
-    ShowProgress(fmt::format("Downloading {} ({:.1f} MB)", screen->downloadAllMedia ? "every scene" : "the start scene",
-                             screen->totalFileSize),
+    const float megabytes = screen->totalFileSize;
+    const std::string size = megabytes < 1.f ? fmt::format("{} kB", static_cast<int>(megabytes * 1024.f + 0.5f))
+                                             : fmt::format("{:.1f} MB", megabytes);
+    ShowProgress(fmt::format("Downloading {} ({})", screen->downloadAllMedia ? "every scene" : "the start scene", size),
                  fraction);
   }
   if (stage.empty() || stage == stage_) return;
@@ -76,6 +78,8 @@ void StartupProgress::ShowPrepareStage() {
 void StartupProgress::ShowProgress(const std::string& label, float fraction) {
   fraction = std::clamp(fraction, 0.f, 1.f);
   const int percent = static_cast<int>(fraction * 100.f);
+  if (barShown_ && percent == lastPercent_) return;
+  lastPercent_ = percent;
   if (terminal_) {
     const int filled = static_cast<int>(fraction * kBarWidth);
     std::fprintf(out_, "\r%s [%s%s] %3d%%", label.c_str(), std::string(filled, '#').c_str(),

@@ -16,8 +16,6 @@ class StartupProgress {
   StartupProgress(const StartupProgress&) = delete;
   StartupProgress& operator=(const StartupProgress&) = delete;
 
-  bool startSceneOpened() const { return startSceneOpened_; }
-
  private:
   void OnSceneChanged(const std::string& sceneName);
   void OnFrame();
@@ -31,6 +29,7 @@ class StartupProgress {
   bool terminal_;
   bool barShown_ = false;
   std::string stage_;
+  int lastPercent_ = -1;
   int lastPercentStep_ = -1;
   std::string lastDialog_;
   int openedSceneId_ = 0;

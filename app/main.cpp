@@ -1,5 +1,6 @@
 // orvanta-player: the player on the simulated headset. Starts in the first engine scene, which holds
-// the application object, and runs the frame loop until the app quits or a limit is reached.
+// the application object, runs the frame loop until the app quits or a limit is reached, and tells
+// on stdout how the start-up goes (the log goes to stderr).
 #include <charconv>
 #include <cstdio>
 #include <optional>

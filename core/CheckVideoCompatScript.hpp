@@ -65,8 +65,6 @@ class CheckVideoCompatScript : public Engine::Component {
   static MediaQualityType GetMaxAvailableQuality();
   void SetVideoQuality(MediaQualityType result);
 
-  const tsl::ordered_map<MediaQualityType, Engine::VideoClipPtr>& testVideoFileDict() const { return testVideoFileDict_; }
-
   void OnCreate() override;
   void OnStart() override;
   void OnFrame() override;

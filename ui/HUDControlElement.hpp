@@ -31,7 +31,6 @@ class HUDControlElement : public Engine::Component, public ZemkoLib::IRecyclable
   // Runs the command with its parameters through the command table.
   void Execute();
 
-  const std::shared_ptr<MediaInteractionDataModel>& model() const { return model_; }
   const SceneCommandModel& command() const { return command_; }
   const Engine::Prefab* sourceTemplate() const { return sourceTemplate_; }
 

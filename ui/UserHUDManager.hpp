@@ -45,7 +45,6 @@ class UserHUDManager : public Engine::Component, public IVRModeChangedListener {
   void ClearElements();
   void SwitchHUDShow(bool setShow);
   const HUDElementList& dynamicEleDataList() const { return dynamicEleDataList_; }
-  bool showHUD() const { return showHUD_; }
 
   // Shared records made on first use.
   static std::shared_ptr<MediaInteractionDataModel> GetReturnToLibraryButtonModel();

@@ -21,19 +21,13 @@ class Canvas : public Component {
   void FitToScreen();
 };
 
-// Multiplies the alpha of everything below it and switches input for the subtree.
+// The alpha of everything below it, and whether the subtree takes input.
 class CanvasGroup : public Component {
  public:
   float alpha = 1.f;
   bool interactable = true;
   bool blocksRaycasts = true;
   bool ignoreParentGroups = false;
-
-  // The product of the group alphas from the object up to the root (or to a group that ignores
-  // its parents); 1 without groups.
-  static float EffectiveAlpha(const GameObject* obj);
-  // False when a group on the way up is not interactable.
-  static bool EffectiveInteractable(const GameObject* obj);
 };
 
 }  // namespace Engine

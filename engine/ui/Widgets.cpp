@@ -1,6 +1,5 @@
 #include "engine/ui/Widgets.hpp"
 
-#include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace Engine::UI {
@@ -12,12 +11,6 @@ GameObject* CreateUIObject(std::string name, Transform* parent) {
 }
 
 RectTransform* Graphic::rectTransform() const { return gameObject()->transformAs<RectTransform>(); }
-
-Color Graphic::EffectiveColor() const {
-  Color c = color;
-  c.a *= CanvasGroup::EffectiveAlpha(gameObject());
-  return c;
-}
 
 void ProgressBar::SetValue(float newValue) {
   value_ = Math::Clamp01(newValue);

@@ -23,16 +23,11 @@ class Graphic : public Component {
   bool raycastTarget = true;
 
   RectTransform* rectTransform() const;
-  // The colour with the alpha of the canvas groups above.
-  Color EffectiveColor() const;
 };
 
 class Image : public Graphic {
  public:
-  enum class Type { Simple, Sliced, Tiled, Filled };
   SpritePtr sprite;
-  Type type = Type::Simple;
-  float fillAmount = 1.f;
   bool preserveAspect = false;
 };
 

@@ -17,7 +17,7 @@ using Orvanta::MediaSourceType;
 using Orvanta::NavigationManager;
 using Orvanta::SceneStackStatus;
 
-struct MediumSpec {
+struct SceneShape {
   int sceneId;
   MediaSourceType type;
   bool cached;
@@ -25,7 +25,7 @@ struct MediumSpec {
 };
 
 // Scenes 1 (video), 2 (image), 3 (video shown top-bottom), 4 (audio), 5 (video, not cached).
-const std::vector<MediumSpec> kScenes = {{1, MediaSourceType::video, true},
+const std::vector<SceneShape> kScenes = {{1, MediaSourceType::video, true},
                                          {2, MediaSourceType::image, true},
                                          {3, MediaSourceType::video, true, true},
                                          {4, MediaSourceType::audio, true},
@@ -44,24 +44,24 @@ class Navigation : public ::testing::Test {
 
     Orvanta::ConvertedRootDataModel doc;
     doc.startSceneId = 1;
-    for (const MediumSpec& spec : kScenes) {
-      const int mediaId = 10 + spec.sceneId;
-      Orvanta::SceneDataModel scene(spec.sceneId, "Scene " + std::to_string(spec.sceneId));
+    for (const SceneShape& shape : kScenes) {
+      const int mediaId = 10 + shape.sceneId;
+      Orvanta::SceneDataModel scene(shape.sceneId, "Scene " + std::to_string(shape.sceneId));
       scene.version = 1;
       scene.mediaSourceId = mediaId;
-      scene.defaultOrientation = 10.f * spec.sceneId;
+      scene.defaultOrientation = 10.f * shape.sceneId;
       scene.AddRequireResource(mediaId, Orvanta::MediaQualityType::raw);
-      if (spec.topBottomView) scene.customData.insert_or_assign("NewViewParam", "3DTB");
+      if (shape.topBottomView) scene.customData.insert_or_assign("NewViewParam", "3DTB");
       doc.sceneDataList.push_back(scene);
-      Orvanta::MediaSourceData media(mediaId, spec.type, "m" + std::to_string(mediaId), Orvanta::MediaViewType::sphere,
+      Orvanta::MediaSourceData media(mediaId, shape.type, "m" + std::to_string(mediaId), Orvanta::MediaViewType::sphere,
                                      Orvanta::MediaStereoType::none);
       media.urls[Orvanta::MediaQualityType::raw] = "http://127.0.0.1:9/m" + std::to_string(mediaId);
       media.fileSizes[Orvanta::MediaQualityType::raw] = 1024;
       doc.mediaSourceDict.insert_or_assign(mediaId, media);
     }
     catalogue->SetNewSceneCollectionData(doc);
-    for (const MediumSpec& spec : kScenes)
-      if (spec.cached) catalogue->DownloadScene(spec.sceneId, {}, {});
+    for (const SceneShape& shape : kScenes)
+      if (shape.cached) catalogue->DownloadScene(shape.sceneId, {}, {});
   }
 
   static Orvanta::DataContainer& Data() { return Orvanta::DataContainer::instance(); }

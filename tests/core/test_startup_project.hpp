@@ -21,7 +21,7 @@
 
 namespace StartupTest {
 
-struct ProjectSpec {
+struct ProjectShape {
   std::string startMime = "video/mp4";  // the start scene's medium
   std::string startQuality = "fullHD";  // the quality key of its one file
   std::int64_t startFileBytes = 2048;   // the start medium's size as the root document states it
@@ -29,17 +29,17 @@ struct ProjectSpec {
   bool downloadAllAtStart = false;      // the project's default of "download all media at start"
 };
 
-inline std::string RootDocument(const ProjectSpec& spec) {
+inline std::string RootDocument(const ProjectShape& shape) {
   return R"({
   "updated": 1735210800,
   "loadingStory": [ { "pos": 1, "text": "Loading [percent]", "duration": 1000, "next": -1 } ],
-  "settings": { "resetTimer": 5000, "enableStreaming": )" + std::string(spec.enableStreaming ? "true" : "false") +
-         R"(, "optionAutoDownload": )" + std::string(spec.downloadAllAtStart ? "true" : "false") + R"(, "startScene": 1 },
+  "settings": { "resetTimer": 5000, "enableStreaming": )" + std::string(shape.enableStreaming ? "true" : "false") +
+         R"(, "optionAutoDownload": )" + std::string(shape.downloadAllAtStart ? "true" : "false") + R"(, "startScene": 1 },
   "variables": [ { "var": "score", "value": "3", "scope": "persistent", "scopeObjectId": 0 } ],
   "media": [
-    { "mediaId": 10, "name": "start.mp4", "mime": ")" + spec.startMime + R"(", "created": "2024-11-02T09:15:00Z",
-      "vrType": "360", "urls": { ")" + spec.startQuality + R"(": "${SERVER}/media/start.mp4" },
-      "filesizes": { ")" + spec.startQuality + R"(": )" + std::to_string(spec.startFileBytes) + R"( } },
+    { "mediaId": 10, "name": "start.mp4", "mime": ")" + shape.startMime + R"(", "created": "2024-11-02T09:15:00Z",
+      "vrType": "360", "urls": { ")" + shape.startQuality + R"(": "${SERVER}/media/start.mp4" },
+      "filesizes": { ")" + shape.startQuality + R"(": )" + std::to_string(shape.startFileBytes) + R"( } },
     { "mediaId": 11, "name": "second.jpg", "mime": "image/jpeg", "created": "2024-11-02T09:15:00Z",
       "vrType": "360", "urls": { "raw": "${SERVER}/media/second.jpg" }, "filesizes": { "raw": 1024 } }
   ],
@@ -64,9 +64,9 @@ class StartupFixture : public ::testing::Test {
     return {.projectFolder = dir / "project", .stateFolder = dir / "state", .log = [](const std::string&) {}};
   }
 
-  void WriteProject(const ProjectSpec& spec) {
+  void WriteProject(const ProjectShape& shape) {
     const fs::path project = env.dir.path / "project";
-    WriteText(project / "root.json", RootDocument(spec));
+    WriteText(project / "root.json", RootDocument(shape));
     WriteText(project / "media" / "start.mp4", "start medium bytes");
     WriteText(project / "media" / "second.jpg", "second medium bytes");
   }
