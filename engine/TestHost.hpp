@@ -25,6 +25,7 @@ class TestHost {
   double realTime() const { return realTime_; }
   // When set, each frame also sleeps this many real milliseconds (for work on other threads).
   void SetRealSleepPerFrameMs(int ms) { sleepMs_ = ms; }
+  int realSleepPerFrameMs() const { return sleepMs_; }
 
  private:
   double frameTime_;

@@ -131,9 +131,11 @@ class DeviceEnvironment {
 
   void RestartProcess() {
     ZemkoLib::FileManager::Flush();
+    const int sleepMs = host_->realSleepPerFrameMs();
     host_.reset();
     ResetGlobals();
     host_.emplace(frameRate_);
+    host_->SetRealSleepPerFrameMs(sleepMs);  // the new process waits for its network the same way
   }
 
   // Makes the running XR system a headset that is not high quality (the device video test plays).
