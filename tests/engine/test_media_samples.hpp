@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestFiles.hpp"
+
 namespace OrvantaTest {
 
-// A fresh folder below the system's temporary folder, removed with its content on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = TempFolder;
 
 struct Rgba {
   std::uint8_t r, g, b, a;
@@ -47,7 +37,6 @@ float SineAt(const Sound& sound, int frame);
 std::uint8_t PatternByte(std::uint64_t i);
 std::string MakePattern(std::uint64_t size);
 
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 
 }  // namespace OrvantaTest

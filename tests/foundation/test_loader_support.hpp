@@ -15,6 +15,7 @@
 #include "engine/Event.hpp"
 #include "engine/Log.hpp"
 #include "engine/TestHost.hpp"
+#include "tests/support/TestFiles.hpp"
 #include "tools/content-server/ContentServer.hpp"
 
 namespace OrvantaTest {
@@ -36,21 +37,7 @@ class LogCapture {
   Engine::EventToken token_;
 };
 
-// A fresh folder below the system's temporary folder, removed with its content on destruction.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
 
- private:
-  std::filesystem::path path_;
-};
-
-// Writes bytes to a file, creating its folder.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 // An image file of width x height pixels, every pixel `rgba` except the one at (x, y) counted from the
 // bottom row, which is `special`.

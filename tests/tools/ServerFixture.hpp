@@ -10,24 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TestFiles.hpp"
 #include "tests/tools/HttpClient.hpp"
 #include "tools/content-server/ContentServer.hpp"
 
 namespace Orvanta::Tools::Testing {
 
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+using OrvantaTest::TempFolder;
+using OrvantaTest::WriteFile;
 
-private:
-    std::filesystem::path path_;
-};
-
-void WriteFile(const std::filesystem::path& path, std::string_view content);
 // Deterministic bytes that differ from offset to offset, so a wrong slice shows.
 std::string PatternBytes(std::size_t size);
 
