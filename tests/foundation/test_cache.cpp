@@ -18,34 +18,14 @@ using ZemkoLib::CacheManager;
 using ZemkoLib::DataLoader;
 using ZemkoLib::FileDownloader;
 using ZemkoLib::Loaded;
+using OrvantaTest::LoadAnswer;
 
 namespace {
 
-// What the callbacks of one request saw.
-template <class T>
-struct Answer {
-  int finishCalls = 0;
-  int errorCalls = 0;
-  Loaded<T> data;
-  std::string error;
-  int calls() const { return finishCalls + errorCalls; }
-  DataLoader::FinishCallback<T> OnFinish() {
-    return [this](const Loaded<T>& d) {
-      ++finishCalls;
-      data = d;
-    };
-  }
-  DataLoader::ErrorCallback OnError() {
-    return [this](const std::string& e) {
-      ++errorCalls;
-      error = e;
-    };
-  }
-};
 
 class Cache : public OrvantaTest::DownloadFixture {
  protected:
-  void Retrieve(const std::string& key, Answer<std::string>& answer) {
+  void Retrieve(const std::string& key, LoadAnswer<std::string>& answer) {
     CacheManager::RetrieveEngineObjAsync<std::string>(key, context, answer.OnFinish(), answer.OnError());
   }
   // The URL -> file map of the stored default index.
@@ -63,7 +43,7 @@ TEST_F(Cache, ServesADownloadThenTheMemoryCacheThenTheCachedFile) {
   ServeFile("covers/cover.txt", "cover text");
   const std::string url = Url("/covers/cover.txt");
 
-  Answer<std::string> downloaded;
+  LoadAnswer<std::string> downloaded;
   Retrieve(url, downloaded);
   ASSERT_TRUE(StepUntil([&] { return downloaded.calls() > 0; }));
   ASSERT_EQ(downloaded.finishCalls, 1) << downloaded.error;
@@ -71,12 +51,12 @@ TEST_F(Cache, ServesADownloadThenTheMemoryCacheThenTheCachedFile) {
   EXPECT_EQ(ReadFile(CacheFolder() / "cover.txt"), "cover text");
   EXPECT_EQ(StoredEntries(), nlohmann::json({{url, (CacheFolder() / "cover.txt").string()}}));
 
-  Answer<std::string> fromMemory;
+  LoadAnswer<std::string> fromMemory;
   Retrieve(url, fromMemory);
   EXPECT_EQ(fromMemory.finishCalls, 1);  // at once
 
   CacheManager::ClearAllMemoryCache(true);
-  Answer<std::string> fromFile;
+  LoadAnswer<std::string> fromFile;
   Retrieve(url, fromFile);
   ASSERT_TRUE(StepUntil([&] { return fromFile.calls() > 0; }));
   EXPECT_EQ(*fromFile.data, "cover text");
@@ -86,7 +66,7 @@ TEST_F(Cache, ServesADownloadThenTheMemoryCacheThenTheCachedFile) {
 TEST_F(Cache, TwoRequestsInOneFrameShareTheDownloadAndEachHearsOnce) {
   ServeFile("covers/cover.txt", "cover text");
   const std::string url = Url("/covers/cover.txt");
-  Answer<std::string> first, second;
+  LoadAnswer<std::string> first, second;
   Retrieve(url, first);
   Retrieve(url, second);
   ASSERT_TRUE(StepUntil([&] { return first.calls() > 0 && second.calls() > 0; }));
@@ -98,7 +78,7 @@ TEST_F(Cache, TwoRequestsInOneFrameShareTheDownloadAndEachHearsOnce) {
 }
 
 TEST_F(Cache, AnInvalidUrlFailsAtOnceAndDownloadsNothing) {
-  Answer<std::string> answer;
+  LoadAnswer<std::string> answer;
   Retrieve("0", answer);
   EXPECT_EQ(answer.errorCalls, 1);
   EXPECT_EQ(answer.error, "url is not valid");
@@ -111,14 +91,14 @@ TEST_F(Cache, AFailedDownloadReportsAndIndexesNothingUntilARetrySucceeds) {
   server->InjectFault("/covers/cover.txt", Fault::Status(404).Times(1));
   const std::string url = Url("/covers/cover.txt");
 
-  Answer<std::string> failed;
+  LoadAnswer<std::string> failed;
   Retrieve(url, failed);
   ASSERT_TRUE(StepUntil([&] { return failed.calls() > 0; }));
   EXPECT_EQ(failed.error, "RetrieveEngineObjAsync_Internet() failed.");
   EXPECT_EQ(CacheManager::GetCachedFilePath(url, false), "");
   EXPECT_TRUE(FilesIn(CacheFolder()).empty());
 
-  Answer<std::string> retried;
+  LoadAnswer<std::string> retried;
   Retrieve(url, retried);
   ASSERT_TRUE(StepUntil([&] { return retried.calls() > 0; }));
   EXPECT_EQ(*retried.data, "cover text");
@@ -130,7 +110,7 @@ TEST_F(Cache, InstallingAProcessorStopsRunningDownloads) {
   const std::string url = Url("/media/clip.bin");
 
   auto downloader = CacheManager::CacheContent(url, "clip.bin", context);
-  Answer<std::string> waiting;
+  LoadAnswer<std::string> waiting;
   Retrieve(url, waiting);  // joins the download
   ASSERT_TRUE(StepUntil([&] { return fs::exists(downloader->tempFilePath()); }));
 
@@ -214,7 +194,7 @@ TEST_F(Cache, PinnedLoadersSurvivePartialClearing) {
   const std::string pinned = LocalUrl("pinned.txt", "p");
   const std::string released = LocalUrl("released.txt", "r");
   const std::string other = LocalUrl("other.txt", "o");
-  Answer<std::string> answers[3];
+  LoadAnswer<std::string> answers[3];
   Retrieve(pinned, answers[0]);
   Retrieve(released, answers[1]);
   Retrieve(other, answers[2]);
@@ -235,13 +215,13 @@ TEST_F(Cache, PinnedLoadersSurvivePartialClearing) {
 
 TEST_F(Cache, ARequestAfterAFailedLoadMakesANewLoader) {
   const std::string url = "file://" + (temp.path() / "local" / "late.txt").string();
-  Answer<std::string> failed;
+  LoadAnswer<std::string> failed;
   Retrieve(url, failed);
   ASSERT_TRUE(StepUntil([&] { return failed.calls() > 0; }));
   EXPECT_EQ(failed.errorCalls, 1);
 
   WriteFile(temp.path() / "local" / "late.txt", "late");
-  Answer<std::string> loaded;
+  LoadAnswer<std::string> loaded;
   Retrieve(url, loaded);
   ASSERT_TRUE(StepUntil([&] { return loaded.calls() > 0; }));
   ASSERT_EQ(loaded.finishCalls, 1) << loaded.error;
@@ -256,7 +236,7 @@ TEST_F(Cache, TextureOptionsApplyWhetherTheImageWasCachedOrDownloaded) {
   for (const char* route : {"downloaded", "cached"}) {
     SCOPED_TRACE(route);
     CacheManager::ClearAllMemoryCache(true);
-    Answer<Engine::Texture2D> answer;
+    LoadAnswer<Engine::Texture2D> answer;
     CacheManager::RetrieveEngineObjAsync<Engine::Texture2D>(url, "pano.png", context, answer.OnFinish(),
                                                             answer.OnError(), &options);
     ASSERT_TRUE(StepUntil([&] { return answer.calls() > 0; }));

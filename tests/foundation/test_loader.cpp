@@ -18,6 +18,7 @@ using Engine::LogType;
 using Engine::Sprite;
 using Engine::Texture2D;
 using Orvanta::Tools::Fault;
+using OrvantaTest::LoadAnswer;
 using OrvantaTest::Pixel;
 using ZemkoLib::Bytes;
 using ZemkoLib::DataLoader;
@@ -34,38 +35,17 @@ struct Record {
 };
 ORV_JSON_OBJECT(Record, title, count)
 
-// What the callbacks of one loader saw.
-template <class T>
-struct Seen {
-  int finishCalls = 0;
-  int errorCalls = 0;
-  Loaded<T> data;
-  std::string error;
-  int calls() const { return finishCalls + errorCalls; }
-  DataLoader::FinishCallback<T> OnFinish() {
-    return [this](const Loaded<T>& d) {
-      ++finishCalls;
-      data = d;
-    };
-  }
-  DataLoader::ErrorCallback OnError() {
-    return [this](const std::string& e) {
-      ++errorCalls;
-      error = e;
-    };
-  }
-};
 
 class Loader : public OrvantaTest::NetFixture {
  protected:
   template <class T>
-  std::shared_ptr<ZemkoLib::DataLoaderOf<T>> Load(const std::string& path, Seen<T>& seen,
+  std::shared_ptr<ZemkoLib::DataLoaderOf<T>> Load(const std::string& path, LoadAnswer<T>& seen,
                                                    const DataLoader::ParameterDict* options = nullptr) {
     return DataLoader::Create<T>(Url(path), seen.OnFinish(), seen.OnError(), options);
   }
   // Runs frames until the loader called back, then a few more to catch a second callback.
   template <class T>
-  void Finish(const Seen<T>& seen) {
+  void Finish(const LoadAnswer<T>& seen) {
     ASSERT_TRUE(StepUntil([&] { return seen.calls() > 0; }));
     host.Step(5);
     EXPECT_EQ(seen.calls(), 1) << "each loader reports once";
@@ -77,7 +57,7 @@ class Loader : public OrvantaTest::NetFixture {
 TEST_F(Loader, DecodesPngAndJpegIntoTexturesWithTheDefaultSettings) {
   ServeFile("img/a.png", OrvantaTest::MakePng(16, 9, kTeal, 3, 2, kRed));
   ServeFile("img/b.jpg", OrvantaTest::MakeJpeg(12, 10, {200, 40, 40, 255}));
-  Seen<Texture2D> png, jpeg;
+  LoadAnswer<Texture2D> png, jpeg;
   auto pngLoader = Load("/img/a.png", png);
   auto jpegLoader = Load("/img/b.jpg", jpeg);
   Finish(png);
@@ -108,7 +88,7 @@ TEST_F(Loader, OptionMapIsUsedOnlyForValuesOfTheExpectedType) {
   const DataLoader::ParameterDict chosen{{DataLoader::Parameter_Texture_EnableMipmap, std::any(false)},
                                          {DataLoader::Parameter_Texture_AnisoLevel, std::any(4)},
                                          {DataLoader::Parameter_Texture_FilterMode, std::any(Engine::FilterMode::Point)}};
-  Seen<Texture2D> defaults, custom;
+  LoadAnswer<Texture2D> defaults, custom;
   Load("/a.png", defaults, &wrongType);
   Load("/a.png", custom, &chosen);
   Finish(defaults);
@@ -135,7 +115,7 @@ TEST_P(TextureFailure, ReportsOneErrorAndNoTexture) {
   const FailureCase& c = GetParam();
   if (c.body) ServeFile(c.path + 1, c.body);
   if (c.fault) server->InjectFault(c.path, *c.fault);
-  Seen<Texture2D> seen;
+  LoadAnswer<Texture2D> seen;
   auto loader = Load(c.path, seen);
   Finish(seen);
   EXPECT_EQ(seen.errorCalls, 1);
@@ -167,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Loader, TextureLoaderServesASpriteOfTheSameImageAndRejectsOtherTypes) {
   ServeFile("a.png", OrvantaTest::MakePng(20, 10, kTeal));
-  Seen<Texture2D> seen;
+  LoadAnswer<Texture2D> seen;
   std::vector<Engine::SpritePtr> sprites;
   std::shared_ptr<DataLoader> loader = Load("/a.png", seen);
   loader->AddCallback<Sprite>([&](const Engine::SpritePtr& s) { sprites.push_back(s); }, nullptr);
@@ -186,7 +166,7 @@ TEST_F(Loader, TextureLoaderServesASpriteOfTheSameImageAndRejectsOtherTypes) {
                       "Type=AudioClip"),
             1);
 
-  Seen<Sprite> spriteSeen;
+  LoadAnswer<Sprite> spriteSeen;
   Load("/a.png", spriteSeen);
   Finish(spriteSeen);
   ASSERT_TRUE(spriteSeen.data);
@@ -206,7 +186,7 @@ TEST_P(AudioLoad, DecodesTheClip) {
   const SoundCase& c = GetParam();
   ServeFile("sound.bin", OrvantaTest::MakeSound(c.format, c.channels, 4410));
   const DataLoader::ParameterDict options{{DataLoader::Parameter_Audio_AudioType, std::any(c.type)}};
-  Seen<AudioClip> seen;
+  LoadAnswer<AudioClip> seen;
   Load("/sound.bin", seen, &options);
   Finish(seen);
   ASSERT_EQ(seen.finishCalls, 1) << seen.error;
@@ -224,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Sounds, AudioLoad,
 TEST_F(Loader, UnreadableSoundIsAnError) {
   ServeFile("noise.wav", "RIFF....WAVEfmt garbage");
   const DataLoader::ParameterDict options{{DataLoader::Parameter_Audio_AudioType, std::any(Engine::AudioType::WAV)}};
-  Seen<AudioClip> seen;
+  LoadAnswer<AudioClip> seen;
   Load("/noise.wav", seen, &options);
   Finish(seen);
   EXPECT_EQ(seen.errorCalls, 1);
@@ -232,7 +212,7 @@ TEST_F(Loader, UnreadableSoundIsAnError) {
 }
 
 TEST_F(Loader, InvalidUrlFailsWithinCreate) {
-  Seen<Texture2D> seen;
+  LoadAnswer<Texture2D> seen;
   auto loader = DataLoader::Create<Texture2D>("0", seen.OnFinish(), seen.OnError());
   EXPECT_EQ(seen.errorCalls, 1);
   EXPECT_EQ(seen.error, "DataLoader: url not valid");
@@ -240,7 +220,7 @@ TEST_F(Loader, InvalidUrlFailsWithinCreate) {
   host.Step(3);
   EXPECT_EQ(seen.calls(), 1);
 
-  Seen<Record> record;
+  LoadAnswer<Record> record;
   DataLoader::Create<Record>(Url("/x.json"), record.OnFinish(), record.OnError());
   EXPECT_EQ(record.error, "DataLoader: Converter is empty and it's not a known convertable type. Type=(anonymous namespace)::Record");
 }
@@ -249,7 +229,7 @@ TEST_F(Loader, GeneralTextureConverterTreatsTinyImagesAsNone) {
   ServeFile("8x8.png", OrvantaTest::MakePng(8, 8, kTeal));
   ServeFile("9x8.png", OrvantaTest::MakePng(9, 8, kTeal));
   ServeFile("8x9.png", OrvantaTest::MakePng(8, 9, kTeal));
-  Seen<Texture2D> tiny, wide, tall;
+  LoadAnswer<Texture2D> tiny, wide, tall;
   ZemkoLib::DataLoaderGeneral<Texture2D>::Create(Url("/8x8.png"), tiny.OnFinish(), tiny.OnError());
   ZemkoLib::DataLoaderGeneral<Texture2D>::Create(Url("/9x8.png"), wide.OnFinish(), wide.OnError());
   ZemkoLib::DataLoaderGeneral<Texture2D>::Create(Url("/8x9.png"), tall.OnFinish(), tall.OnError());
@@ -269,9 +249,9 @@ TEST_F(Loader, TextBytesAndJsonFromHttpAndLocalFiles) {
   OrvantaTest::WriteFile(temp.path() / "local" / "doc.json", "{\"title\":\"Local\"}");
   const std::string localUrl = Engine::FileUrlFromPath(temp.path() / "local" / "doc.json");
 
-  Seen<std::string> text;
-  Seen<Bytes> bytes;
-  Seen<Record> record, local;
+  LoadAnswer<std::string> text;
+  LoadAnswer<Bytes> bytes;
+  LoadAnswer<Record> record, local;
   std::vector<std::string> raw;
   Load("/doc.txt", text);
   Load("/doc.txt", bytes);
@@ -291,7 +271,7 @@ TEST_F(Loader, TextBytesAndJsonFromHttpAndLocalFiles) {
 
 TEST_F(Loader, JsonThatDoesNotParseIsAnError) {
   ServeFile("bad.json", "{\"title\": ");
-  Seen<Record> seen;
+  LoadAnswer<Record> seen;
   bool rawCalled = false;
   ZemkoLib::JsonLoader<Record>::Create(Url("/bad.json"), seen.OnFinish(), [&](const std::string&) { rawCalled = true; },
                                        seen.OnError());
@@ -303,7 +283,7 @@ TEST_F(Loader, JsonThatDoesNotParseIsAnError) {
 
 TEST_F(Loader, CallbacksSeeTheLoaderRunningAndThrowingOnesDoNotBreakReporting) {
   ServeFile("a.txt", "hello");
-  Seen<std::string> seen;
+  LoadAnswer<std::string> seen;
   bool finishedInside = true;
   std::shared_ptr<ZemkoLib::DataLoaderOf<std::string>> loader;
   loader = DataLoader::Create<std::string>(
@@ -331,7 +311,7 @@ TEST_F(Loader, CallbacksSeeTheLoaderRunningAndThrowingOnesDoNotBreakReporting) {
 
 TEST_F(Loader, LoadStartedFromACallbackIsNotDroppedAndNeedsNoOwner) {
   ServeFile("a.png", OrvantaTest::MakePng(10, 10, kTeal));
-  Seen<Texture2D> first, second;
+  LoadAnswer<Texture2D> first, second;
   DataLoader::Create<Texture2D>(
       Url("/a.png"),
       [&](const Engine::TexturePtr& t) {
@@ -350,7 +330,7 @@ TEST_F(Loader, LoadStartedFromACallbackIsNotDroppedAndNeedsNoOwner) {
 TEST_F(Loader, CancelledLoadCallsNothing) {
   ServeFile("slow.png", OrvantaTest::MakePng(10, 10, kTeal));
   server->InjectFault("/slow.png", Fault::Stall(std::chrono::seconds(30)));
-  Seen<Texture2D> seen;
+  LoadAnswer<Texture2D> seen;
   auto loader = Load("/slow.png", seen);
   host.Step(5);
   loader->CancelLoad();

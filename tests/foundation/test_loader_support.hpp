@@ -15,10 +15,33 @@
 #include "engine/Event.hpp"
 #include "engine/Log.hpp"
 #include "engine/TestHost.hpp"
+#include "foundation/net/DataLoader.hpp"
 #include "tests/support/TestFiles.hpp"
 #include "tools/content-server/ContentServer.hpp"
 
 namespace OrvantaTest {
+
+// What the finish and error callbacks of one load saw.
+template <class T>
+struct LoadAnswer {
+  int finishCalls = 0;
+  int errorCalls = 0;
+  ZemkoLib::Loaded<T> data;
+  std::string error;
+  int calls() const { return finishCalls + errorCalls; }
+  ZemkoLib::DataLoader::FinishCallback<T> OnFinish() {
+    return [this](const ZemkoLib::Loaded<T>& d) {
+      ++finishCalls;
+      data = d;
+    };
+  }
+  ZemkoLib::DataLoader::ErrorCallback OnError() {
+    return [this](const std::string& e) {
+      ++errorCalls;
+      error = e;
+    };
+  }
+};
 
 // Collects the log lines written while it lives.
 class LogCapture {
