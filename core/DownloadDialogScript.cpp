@@ -19,13 +19,13 @@ constexpr const char* kTemplateKey = "DownloadDialog";
 
 Text* AddText(const char* name, Engine::Transform* parent, float y) {
   Engine::GameObject* go = CreateUIObject(name, parent);
-  go->transform()->localPosition = {0.f, y, 0.f};
+  go->transform()->SetLocalPosition({0.f, y, 0.f});
   return go->AddComponent<Text>();
 }
 
 std::pair<RayInputReaction*, Text*> AddButton(const char* name, Engine::Transform* parent, float x) {
   Engine::GameObject* go = CreateUIObject(name, parent);
-  go->transform()->localPosition = {x, -0.2f, 0.f};
+  go->transform()->SetLocalPosition({x, -0.2f, 0.f});
   auto* reaction = go->AddComponent<RayInputReaction>();
   reaction->gazeDelayClickConfirm = true;
   return {reaction, AddText("Label", go->transform(), 0.f)};

@@ -161,7 +161,7 @@ void EngineScenes::BuildPrepareScene() {
 
   GameObject* canvasObject = CreateUIObject("PrepareCanvas", root->transform());
   canvasObject->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
-  canvasObject->transform()->localPosition = {0.f, 0.f, 2.f};
+  canvasObject->transform()->SetLocalPosition({0.f, 0.f, 2.f});
   auto* controller = canvasObject->AddComponent<PrepareStatusController>();
 
   GameObject* loadingAnim = CreateUIObject("LoadingAnimation", canvasObject->transform());

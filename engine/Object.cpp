@@ -107,11 +107,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   }
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  MarkWorldDirty();
   if (worldPositionStays) {
     SetPosition(wp);
     SetRotation(wr);
     Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1);
-    localScale = {ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z};
+    SetLocalScale({ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z});
   }
   if (!parent_) {
     gameObject_->sceneId_ = scene;
@@ -152,27 +153,64 @@ bool Transform::IsChildOf(const Transform* other) const {
   return false;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 m = glm::translate(Matrix4x4(1.f), localPosition) * glm::mat4_cast(localRotation) *
-                glm::scale(Matrix4x4(1.f), localScale);
-  return parent_ ? parent_->localToWorldMatrix() * m : m;
+void Transform::MarkWorldDirty() {
+  if (worldDirty_) return;
+  worldDirty_ = true;
+  for (Transform* c : children_) c->MarkWorldDirty();
 }
 
-Vector3 Transform::position() const {
-  return parent_ ? Vector3(parent_->localToWorldMatrix() * Vector4(localPosition, 1.f)) : localPosition;
+void Transform::SetLocalPosition(const Vector3& p) {
+  localPosition_ = p;
+  MarkWorldDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& r) {
+  localRotation_ = r;
+  MarkWorldDirty();
+}
+
+void Transform::SetLocalScale(const Vector3& sc) {
+  localScale_ = sc;
+  MarkWorldDirty();
+}
+
+void Transform::UpdateWorld() const {
+  Matrix4x4 m = glm::translate(Matrix4x4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                glm::scale(Matrix4x4(1.f), localScale_);
+  if (parent_) {
+    worldMatrix_ = parent_->localToWorldMatrix() * m;
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    worldMatrix_ = m;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  worldDirty_ = false;
+}
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+  if (worldDirty_) UpdateWorld();
+  return worldMatrix_;
 }
 
 void Transform::SetPosition(const Vector3& p) {
-  localPosition = parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.f)) : p;
+  SetLocalPosition(parent_ ? Vector3(parent_->worldToLocalMatrix() * Vector4(p, 1.f)) : p);
 }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation : localRotation; }
+const Quaternion& Transform::rotation() const {
+  if (worldDirty_) UpdateWorld();
+  return worldRotation_;
+}
 
 void Transform::SetRotation(const Quaternion& r) {
-  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : r;
+  SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * r) : r);
 }
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale : localScale; }
+const Vector3& Transform::lossyScale() const {
+  if (worldDirty_) UpdateWorld();
+  return worldScale_;
+}
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.f)); }
 
@@ -185,7 +223,7 @@ void Transform::Rotate(const Vector3& e, bool worldSpace) {
   if (worldSpace)
     SetRotation(q * rotation());
   else
-    localRotation = glm::normalize(localRotation * q);
+    SetLocalRotation(glm::normalize(localRotation_ * q));
 }
 
 void Transform::RotateAround(const Vector3& axis, float degrees, bool worldSpace) {
@@ -193,7 +231,7 @@ void Transform::RotateAround(const Vector3& axis, float degrees, bool worldSpace
   if (worldSpace)
     SetRotation(q * rotation());
   else
-    localRotation = glm::normalize(localRotation * q);
+    SetLocalRotation(glm::normalize(localRotation_ * q));
 }
 
 void Transform::LookAt(const Vector3& target, const Vector3& worldUp) {

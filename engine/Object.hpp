@@ -165,22 +165,27 @@ class Transform {
   Transform* root();
   bool IsChildOf(const Transform* other) const;
 
-  Vector3 localPosition{0, 0, 0};
-  Quaternion localRotation{1, 0, 0, 0};
-  Vector3 localScale{1, 1, 1};
+  // Local placement. Setting a value marks this transform and its children for a new world matrix;
+  // world values are computed once per change and cached.
+  const Vector3& localPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vector3& p);
+  const Quaternion& localRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quaternion& r);
+  const Vector3& localScale() const { return localScale_; }
+  void SetLocalScale(const Vector3& s);
 
-  Vector3 localEulerAngles() const { return Math::EulerAngles(localRotation); }
-  void SetLocalEulerAngles(const Vector3& e) { localRotation = Math::Euler(e); }
+  Vector3 localEulerAngles() const { return Math::EulerAngles(localRotation_); }
+  void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(Math::Euler(e)); }
 
-  Matrix4x4 localToWorldMatrix() const;
+  const Matrix4x4& localToWorldMatrix() const;
   Matrix4x4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
-  Vector3 position() const;
+  Vector3 position() const { return Vector3(localToWorldMatrix()[3]); }
   void SetPosition(const Vector3& worldPos);
-  Quaternion rotation() const;
+  const Quaternion& rotation() const;
   void SetRotation(const Quaternion& worldRot);
   Vector3 eulerAngles() const { return Math::EulerAngles(rotation()); }
   void SetEulerAngles(const Vector3& e) { SetRotation(Math::Euler(e)); }
-  Vector3 lossyScale() const;
+  const Vector3& lossyScale() const;
 
   Vector3 forward() const { return rotation() * Math::forward; }
   Vector3 right() const { return rotation() * Math::right; }
@@ -195,12 +200,27 @@ class Transform {
   void RotateAround(const Vector3& axis, float degrees, bool worldSpace = false);
   void LookAt(const Vector3& worldTarget, const Vector3& worldUp = Math::up);
 
+ protected:
+  // Called after this transform's own local values changed (derived transforms may react).
+  void MarkWorldDirty();
+
  private:
   friend class GameObject;
   friend class World;
+  void UpdateWorld() const;
+
   GameObject* gameObject_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  Vector3 localPosition_{0, 0, 0};
+  Quaternion localRotation_{1, 0, 0, 0};
+  Vector3 localScale_{1, 1, 1};
+  // Cached world values; valid while worldDirty_ is false. A dirty transform has only dirty
+  // descendants, so marking stops at the first one already marked.
+  mutable bool worldDirty_ = true;
+  mutable Matrix4x4 worldMatrix_{1.f};
+  mutable Quaternion worldRotation_{1, 0, 0, 0};
+  mutable Vector3 worldScale_{1, 1, 1};
 };
 
 class GameObject : public Object {

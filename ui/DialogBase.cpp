@@ -62,7 +62,7 @@ void DialogMeshOnOffAnim::SetOnOffStatus(bool status) {
 }
 
 void DialogMeshOnOffAnim::UpdateValue(float value) {
-  if (targetTransform) targetTransform->localScale = {value, value, value};
+  if (targetTransform) targetTransform->SetLocalScale({value, value, value});
   for (const auto& renderer : renderControllerGroup)
     if (auto* r = renderer.Get()) r->SetAlphaOverride(value);
   for (const auto& text : textGroup)

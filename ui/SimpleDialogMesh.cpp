@@ -23,7 +23,7 @@ struct Button {
 
 Button MakeButton(const char* name, Engine::Transform* parent, float x) {
   Engine::GameObject* group = CreateUIObject(name, parent);
-  group->transform()->localPosition = {x, -0.15f, 0.f};
+  group->transform()->SetLocalPosition({x, -0.15f, 0.f});
   auto* reaction = group->AddComponent<RayInputReaction>();
   reaction->gazeDelayClickConfirm = true;
   auto* label = CreateUIObject("Label", group->transform())->AddComponent<Text>();

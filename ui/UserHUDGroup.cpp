@@ -122,7 +122,7 @@ void UserHUDWorldGroup::InitializeElements(HUDElementList& dataList) {
     HUDControlElement* element = row[i].Get();
     if (!element) continue;
     const float cell = static_cast<float>(i) - (middleCount - 1.f) * 0.5f;
-    element->transform()->localPosition = {cell * (cellSize.x + cellGap.x), 0.f, 0.f};
+    element->transform()->SetLocalPosition({cell * (cellSize.x + cellGap.x), 0.f, 0.f});
   }
 }
 

@@ -68,14 +68,14 @@ UserHUDManager* UserHUDManager::CreateHUDObject() {
   auto* world = worldObject->AddComponent<UserHUDWorldGroup>();
   world->templateDefine = ControlTemplates();
   world->bottomAreaContainer = CreateUIObject("BottomArea", worldObject->transform())->transform();
-  world->bottomAreaContainer->localPosition = {0.f, -0.6f, 1.5f};
+  world->bottomAreaContainer->SetLocalPosition({0.f, -0.6f, 1.5f});
   world->userMessage = MakeToast(worldObject->transform());
-  world->userMessage->transform()->localPosition = {0.f, 0.4f, 1.5f};
+  world->userMessage->transform()->SetLocalPosition({0.f, 0.4f, 1.5f});
 
   Engine::GameObject* dialogObject = Engine::GameObject::Create("WorldDialogs", root->transform());
   auto* dialogs = dialogObject->AddComponent<PersistantWorldHUDManager>();
   dialogs->dialogContainer = Engine::GameObject::Create("DialogContainer", dialogObject->transform())->transform();
-  dialogs->dialogContainer->localPosition = {0.f, 0.f, 2.f};
+  dialogs->dialogContainer->SetLocalPosition({0.f, 0.f, 2.f});
   dialogs->simpleDialogTemplate = SimpleDialogMesh::DefaultTemplate();
 
   auto* manager = root->AddComponent<UserHUDManager>();

@@ -26,8 +26,10 @@ Rect RectTransform::rect() const {
 void RectTransform::ApplyLayout() {
   // The anchors' reference point (the anchors blended by the pivot) plus the anchored position.
   const Rect pr = parentRect();
-  localPosition.x = pr.x + pr.width * Math::LerpUnclamped(anchorMin.x, anchorMax.x, pivot.x) + anchoredPosition.x;
-  localPosition.y = pr.y + pr.height * Math::LerpUnclamped(anchorMin.y, anchorMax.y, pivot.y) + anchoredPosition.y;
+  Vector3 p = localPosition();
+  p.x = pr.x + pr.width * Math::LerpUnclamped(anchorMin.x, anchorMax.x, pivot.x) + anchoredPosition.x;
+  p.y = pr.y + pr.height * Math::LerpUnclamped(anchorMin.y, anchorMax.y, pivot.y) + anchoredPosition.y;
+  SetLocalPosition(p);
 }
 
 }  // namespace Engine

@@ -87,7 +87,7 @@ Engine::GameObject* ObjectPoolSystem::RetrieveFromPooling(const Engine::Prefab* 
     if (!go) return nullptr;
     if (!autoEnableObject) go->SetActive(false);
   }
-  go->transform()->localPosition = localPosition;
+  go->transform()->SetLocalPosition(localPosition);
   return go;
 }
 

@@ -119,10 +119,10 @@ TEST(Objects, BackgroundSceneLoadReportsProgressThenSwitches) {
 TEST(Transforms, WorldPlacementAndEulerOrder) {
   TestHost host;
   auto* parent = GameObject::Create("p");
-  parent->transform()->localPosition = {1, 0, 0};
-  parent->transform()->localRotation = Math::Euler(0, 90, 0);
+  parent->transform()->SetLocalPosition({1, 0, 0});
+  parent->transform()->SetLocalRotation(Math::Euler(0, 90, 0));
   auto* child = GameObject::Create("c", parent->transform());
-  child->transform()->localPosition = {0, 0, 1};
+  child->transform()->SetLocalPosition({0, 0, 1});
   Vector3 p = child->transform()->position();
   EXPECT_NEAR(p.x, 2, 1e-5);
   EXPECT_NEAR(p.z, 0, 1e-5);
@@ -135,7 +135,7 @@ TEST(Transforms, WorldPlacementAndEulerOrder) {
   EXPECT_NEAR(e.z, 30, 1e-3);
   // Reparent keeping the world position.
   child->transform()->SetParent(nullptr, true);
-  EXPECT_NEAR(child->transform()->localPosition.x, 2, 1e-5);
+  EXPECT_NEAR(child->transform()->localPosition().x, 2, 1e-5);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -59,7 +59,7 @@ class ObjectPoolTest : public ::testing::Test {
     container = GameObject::Create("PoolContainer");
     ObjectPoolSystem::SetPoolingParent(container->transform());
     target = GameObject::Create("Target");
-    target->transform()->localPosition = {10, 0, 0};
+    target->transform()->SetLocalPosition({10, 0, 0});
   }
   ~ObjectPoolTest() override {
     ObjectPoolSystem::ClearObjectPooling();
@@ -98,12 +98,12 @@ TEST_F(ObjectPoolTest, ParkedObjectsComeBackInOrderThenNewCopiesAreMade) {
 
 TEST_F(ObjectPoolTest, ParkingDeactivatesAndMovesUnderThePoolingParentKeepingLocalValues) {
   GameObject* a = Take({1, 2, 3});
-  a->transform()->localScale = {2, 2, 2};
+  a->transform()->SetLocalScale({2, 2, 2});
   ObjectPoolSystem::AddToPooling(&prefab, a);
   EXPECT_FALSE(a->activeSelf());
   EXPECT_EQ(a->transform()->parent(), container->transform());
-  EXPECT_EQ(a->transform()->localPosition, Vector3(1, 2, 3));
-  EXPECT_EQ(a->transform()->localScale, Vector3(2, 2, 2));
+  EXPECT_EQ(a->transform()->localPosition(), Vector3(1, 2, 3));
+  EXPECT_EQ(a->transform()->localScale(), Vector3(2, 2, 2));
 }
 
 TEST_F(ObjectPoolTest, ActivationFollowsAutoEnableForParkedAndNewObjects) {
@@ -131,7 +131,7 @@ TEST_F(ObjectPoolTest, ActivationFollowsAutoEnableForParkedAndNewObjects) {
 
 TEST_F(ObjectPoolTest, RetrievedObjectsEndAtTheLocalPositionUnderTheParent) {
   GameObject* parked = Take();
-  parked->transform()->localPosition = {7, 7, 7};
+  parked->transform()->SetLocalPosition({7, 7, 7});
   ObjectPoolSystem::AddToPooling(&prefab, parked);
 
   GameObject* fromPool = Take({1, 2, 3});
@@ -141,8 +141,8 @@ TEST_F(ObjectPoolTest, RetrievedObjectsEndAtTheLocalPositionUnderTheParent) {
   for (GameObject* go : {fromPool, fresh}) {
     EXPECT_EQ(go->transform()->parent(), target->transform());
   }
-  EXPECT_EQ(fromPool->transform()->localPosition, Vector3(1, 2, 3));
-  EXPECT_EQ(fresh->transform()->localPosition, Vector3(-4, 5, 6));
+  EXPECT_EQ(fromPool->transform()->localPosition(), Vector3(1, 2, 3));
+  EXPECT_EQ(fresh->transform()->localPosition(), Vector3(-4, 5, 6));
   EXPECT_NEAR(fresh->transform()->position().x, 6.f, 1e-5f);
 }
 

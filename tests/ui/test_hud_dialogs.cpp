@@ -138,7 +138,7 @@ TEST_F(Hud, ElementRecordsAreBuiltInBothGroupsInDisplayOrder) {
   auto* group = static_cast<Orvanta::UserHUDWorldGroup*>(hud->worldHUDGroup.Get());
   const float step = group->cellSize.x + group->cellGap.x;
   std::vector<float> positions;
-  for (Orvanta::HUDControlElement* element : world) positions.push_back(element->transform()->localPosition.x / step);
+  for (Orvanta::HUDControlElement* element : world) positions.push_back(element->transform()->localPosition().x / step);
   EXPECT_FLOAT_EQ(positions[0], -1.f);
   EXPECT_FLOAT_EQ(positions[1], 0.f);
   EXPECT_FLOAT_EQ(positions[2], 2.f) << "the stall indicator";
@@ -206,7 +206,7 @@ TEST(UiLayout, RectTransformFollowsAnchorsAndTheProgressBarItsValue) {
   progress->fillRect->Stretch();
   progress->SetValue(0.25f);
   EXPECT_FLOAT_EQ(progress->fillRect->rect().width, 50.f);
-  EXPECT_FLOAT_EQ(progress->fillRect->localPosition.x, -75.f) << "filled from the left edge";
+  EXPECT_FLOAT_EQ(progress->fillRect->localPosition().x, -75.f) << "filled from the left edge";
   progress->SetValue(3.f);
   EXPECT_FLOAT_EQ(progress->value(), 1.f);
   EXPECT_FLOAT_EQ(progress->fillRect->rect().width, 200.f);

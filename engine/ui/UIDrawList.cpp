@@ -1,0 +1,7 @@
+#include "engine/ui/UIDrawList.hpp"
+
+namespace Engine {
+
+void BuildUIDrawLists(std::vector<UICanvasDrawList>& out) { out.clear(); }
+
+}  // namespace Engine
