@@ -14,6 +14,8 @@
 #include "engine/platform/PicoDesktopInput.hpp"
 #include "engine/platform/PicoSdk.hpp"
 
+#include <GLFW/glfw3.h>
+
 using namespace Engine;
 using Engine::Platform::PicoDesktopInput;
 using Engine::Platform::PicoSdk;
@@ -261,4 +263,36 @@ TEST(InputKeys, WindowCursorBecomesPixelsFromTheLowerLeft) {
       {400, 150, 800, 600, 1600, 1200, {800, 900}},  // a framebuffer of twice the window's size
   };
   for (const Case& c : cases) EXPECT_EQ(detail::CursorToPixels(c.x, c.y, c.ww, c.wh, c.fw, c.fh), c.expected);
+}
+
+// Needs a display (it is skipped without one): the window's callbacks feed the engine's input
+// and still call the callbacks the window had before.
+TEST_F(InputTest, WindowCallbacksPushEventsAndKeepThoseInstalledBefore) {
+  if (!glfwInit()) GTEST_SKIP() << "no display";
+  glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);  // input only: no graphics driver is loaded
+  GLFWwindow* window = glfwCreateWindow(320, 240, "input test", nullptr, nullptr);
+  if (!window) {
+    glfwTerminate();
+    GTEST_SKIP() << "no window";
+  }
+  static int earlierCalls = 0;
+  earlierCalls = 0;
+  glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { ++earlierCalls; });
+  AttachGlfwInput(window);
+  EXPECT_TRUE(PicoDesktopInput::attached());
+  // Call what the window now has, as GLFW would for a key press.
+  GLFWkeyfun installed = glfwSetKeyCallback(window, nullptr);
+  glfwSetKeyCallback(window, installed);
+  ASSERT_NE(installed, nullptr);
+  installed(window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+  host.Step();
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+  EXPECT_EQ(earlierCalls, 1);
+  DetachGlfwInput(window);
+  EXPECT_FALSE(PicoDesktopInput::attached());
+  GLFWkeyfun restored = glfwSetKeyCallback(window, nullptr);
+  EXPECT_NE(restored, installed) << "detaching gives the window its earlier callback back";
+  glfwDestroyWindow(window);
+  glfwTerminate();
 }
