@@ -78,6 +78,9 @@ void GraphicRaycaster::CastInCanvasSpace(const Vector3& origin, const Vector3& d
     stack.pop_back();
     const GameObject* go = item.t->gameObject();
     if (!go->activeInHierarchy()) continue;
+    // A nested canvas with a raycaster of its own reports its graphics itself.
+    if (item.t != root)
+      if (auto* nested = go->GetComponent<GraphicRaycaster>(); nested && nested->enabled()) continue;
     const bool blocked = BlockedBelow(go, item.blockedAbove);
     const int myDepth = depth++;
     // Children in reverse so the first child is visited (and numbered) first.

@@ -9,6 +9,8 @@
 // group whose blocksRaycasts is off makes the graphics below it transparent to rays, up to a group
 // below it that has ignoreParentGroups set (which then decides by its own blocksRaycasts).
 //
+// A canvas nested in another with a raycaster of its own is left to that raycaster.
+//
 // Hits come front to back: screen overlays first (higher sortingOrder first), then world canvases
 // nearest first (at equal distance, higher sortingOrder first); inside one canvas the graphic drawn
 // later (later in the hierarchy) comes first.

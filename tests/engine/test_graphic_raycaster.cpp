@@ -129,6 +129,12 @@ TEST(GraphicRaycaster, CanvasGroupsInactiveObjectsAndRaycastTargets) {
        {"Label", "Panel"}},
       {"disabled graphic", [&](WorldMenu& m) { m.panel->GetComponent<Image>()->SetEnabled(false); }, {"Label", "Button"}},
       {"disabled raycaster", [&](WorldMenu& m) { m.canvas->GetComponent<GraphicRaycaster>()->SetEnabled(false); }, {}},
+      {"nested canvas with its own raycaster is reported once",
+       [&](WorldMenu& m) {
+         m.button->AddComponent<Canvas>()->SetRenderMode(RenderMode::WorldSpace);
+         m.button->AddComponent<GraphicRaycaster>();
+       },
+       {"Label", "Button", "Panel"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
