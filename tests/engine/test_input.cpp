@@ -212,9 +212,14 @@ TEST_F(InputTest, PicoHeadFollowsTheMouseAndItsKeysComeFromTheDesktop) {
   const Vector3 aim = PicoSdk::controllerRotation(0) * Math::forward;
   EXPECT_NEAR(aim.x, std::sqrt(0.5f), 1e-4f);
   EXPECT_NEAR(aim.z, std::sqrt(0.5f), 1e-4f);
+  // With the head turned right by 90 degrees, the screen's centre points along +x.
+  PicoDesktopInput::SetYawPitch(90, 0);
+  script.MoveMouse(12, {500, 500});
+  host.Step();
+  EXPECT_NEAR(glm::length(PicoSdk::controllerRotation(0) * Math::forward - Vector3(1, 0, 0)), 0.f, 1e-4f);
 
   // Left button: the trigger, in the same frames as the button.
-  script.Click(12, {500, 500});
+  script.Click(13, {500, 500});
   host.Step();
   EXPECT_TRUE(PicoSdk::GetControllerKeyDown(0, PicoSdk::KeyTrigger));
   EXPECT_TRUE(PicoSdk::GetControllerKey(0, PicoSdk::KeyTrigger));
