@@ -11,6 +11,7 @@
 #include "engine/SceneManager.hpp"
 #include "engine/Task.hpp"
 #include "engine/Time.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/World.hpp"
 #include "engine/net/WebRequest.hpp"
 
@@ -123,6 +124,7 @@ void Loop::Step(double unscaledDelta) {
   beforeFrame().Raise();
   Time::BeginFrame(unscaledDelta);
 
+  Input::ProcessFrame();
   RunPumps(LoopPhase::Input);
   RunPosted();
   WebRequest::PollAll();

@@ -11,7 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev ffmpeg
   libopenal-dev libsndfile1-dev libassimp-dev libfreetype-dev
   libpocketsphinx-dev libsphinxbase-dev
-  libosmesa6-dev
+  libosmesa6-dev libglfw3-dev
 )
 
 missing=()

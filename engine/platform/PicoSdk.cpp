@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/Loop.hpp"
+#include "engine/physics/Ray.hpp"
 
 namespace Engine::Platform {
 
@@ -15,8 +16,15 @@ struct KeyState {
   bool up = false;         // this frame
 };
 
+struct Pose {
+  Vector3 position{0, 0, 0};
+  Quaternion rotation{1, 0, 0, 0};
+};
+
 struct State {
   std::map<int, int> controllers;
+  std::map<std::pair<int, int>, KeyState> controllerKeys;  // (controller, key code)
+  std::map<int, Pose> controllerPoses;
   int proximity = PicoSdk::ProximityNear;
   std::map<std::string, KeyState, std::less<>> keys;
   Vector3 headPosition{0, 0, 0};
@@ -24,12 +32,15 @@ struct State {
   Event<const std::string&> controllerStatusChanged;
 };
 
+void Apply(KeyState& key) {
+  key.down = key.requested && !key.held;
+  key.up = !key.requested && key.held;
+  key.held = key.requested;
+}
+
 void ApplyKeys(State& s) {
-  for (auto& [name, key] : s.keys) {
-    key.down = key.requested && !key.held;
-    key.up = !key.requested && key.held;
-    key.held = key.requested;
-  }
+  for (auto& [name, key] : s.keys) Apply(key);
+  for (auto& [id, key] : s.controllerKeys) Apply(key);
 }
 
 // Never destroyed: XR systems unsubscribe from it while the process exits.
@@ -87,6 +98,54 @@ bool PicoSdk::GetKey(std::string_view keyName) {
   return key && key->held;
 }
 
+namespace {
+const KeyState* FindControllerKey(int controller, int keyCode) {
+  auto& keys = S().controllerKeys;
+  auto it = keys.find({controller, keyCode});
+  return it == keys.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+void PicoSdk::SetControllerKey(int controller, int keyCode, bool down) {
+  S().controllerKeys[{controller, keyCode}].requested = down;
+}
+
+bool PicoSdk::GetControllerKeyDown(int controller, int keyCode) {
+  const KeyState* key = FindControllerKey(controller, keyCode);
+  return key && key->down;
+}
+
+bool PicoSdk::GetControllerKeyUp(int controller, int keyCode) {
+  const KeyState* key = FindControllerKey(controller, keyCode);
+  return key && key->up;
+}
+
+bool PicoSdk::GetControllerKey(int controller, int keyCode) {
+  const KeyState* key = FindControllerKey(controller, keyCode);
+  return key && key->held;
+}
+
+Vector3 PicoSdk::controllerPosition(int controller) {
+  auto it = S().controllerPoses.find(controller);
+  return it == S().controllerPoses.end() ? Vector3(0) : it->second.position;
+}
+
+Quaternion PicoSdk::controllerRotation(int controller) {
+  auto it = S().controllerPoses.find(controller);
+  return it == S().controllerPoses.end() ? Quaternion(1, 0, 0, 0) : it->second.rotation;
+}
+
+void PicoSdk::SetControllerPose(int controller, const Vector3& position, const Quaternion& rotation) {
+  S().controllerPoses[controller] = {position, rotation};
+}
+
+void PicoSdk::SetControllerRayFromScreen(int controller, Vector2 cursor, Vector2 screenSize, float verticalFovDegrees) {
+  State& s = S();
+  const Vector3 local = ViewDirectionThroughScreenPoint(cursor, screenSize, verticalFovDegrees);
+  const Vector3 up = s.headRotation * Math::up;
+  SetControllerPose(controller, s.headPosition, Math::LookRotation(s.headRotation * local, up));
+}
+
 Quaternion PicoSdk::headRotation() { return S().headRotation; }
 Vector3 PicoSdk::headPosition() { return S().headPosition; }
 
@@ -100,6 +159,8 @@ void PicoSdk::ResetForTests() {
   s.controllers.clear();
   s.proximity = ProximityNear;
   s.keys.clear();
+  s.controllerKeys.clear();
+  s.controllerPoses.clear();
   s.headPosition = {0, 0, 0};
   s.headRotation = {1, 0, 0, 0};
   s.controllerStatusChanged.Clear();

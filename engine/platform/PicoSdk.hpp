@@ -4,7 +4,12 @@
 //
 // Keys are named as the engine's key codes ("Escape" is the headset's back button). A key set down
 // or up is seen by the next frame's input phase: GetKeyDown/GetKeyUp hold for exactly that frame,
-// GetKey for every frame while the key is down.
+// GetKey for every frame while the key is down. Controller keys (by the SDK's key codes) follow the
+// same rule.
+//
+// With a desktop input attached (engine/platform/PicoDesktopInput.hpp) the window's mouse and
+// keyboard feed these: the mouse turns the head, the left button is the trigger of controller 0,
+// whose pose points along the ray through the cursor, and Escape or Backspace is the "Escape" key.
 #include <string>
 #include <string_view>
 
@@ -32,11 +37,29 @@ class PicoSdk {
   static bool GetKeyUp(std::string_view keyName);
   static bool GetKey(std::string_view keyName);
 
+  // Controller keys by the SDK's key codes.
+  static constexpr int KeyApp = 1;
+  static constexpr int KeyTouchpad = 2;
+  static constexpr int KeyTrigger = 6;
+  static void SetControllerKey(int controller, int keyCode, bool down);
+  static bool GetControllerKeyDown(int controller, int keyCode);
+  static bool GetControllerKeyUp(int controller, int keyCode);
+  static bool GetControllerKey(int controller, int keyCode);
+
+  // The tracked pose of a controller (identity at the origin until set).
+  static Vector3 controllerPosition(int controller);
+  static Quaternion controllerRotation(int controller);
+  static void SetControllerPose(int controller, const Vector3& position, const Quaternion& rotation);
+  // Points the controller along the ray from the head through a point of the screen: cursor and
+  // screen size in pixels (lower left origin), the view's vertical field of view in degrees. The
+  // controller sits at the head's position.
+  static void SetControllerRayFromScreen(int controller, Vector2 cursor, Vector2 screenSize, float verticalFovDegrees);
+
   static Quaternion headRotation();
   static Vector3 headPosition();
   static void SetHeadPose(const Vector3& position, const Quaternion& rotation);
 
-  // Headset worn, no controller, no key down, head at the origin.
+  // Headset worn, no controller, no key down, head and controllers at the origin.
   static void ResetForTests();
 };
 
