@@ -1,6 +1,50 @@
 #include "engine/ui/RectTransform.hpp"
 
+#include <vector>
+
+#include "engine/ui/Canvas.hpp"
+
 namespace Engine {
+
+namespace {
+
+std::vector<RectTransform*>& Registry() {
+  // Never destroyed: rect transforms may outlive static destruction order.
+  static auto* all = new std::vector<RectTransform*>();
+  return *all;
+}
+
+Rect RectIn(const Rect& pr, Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 sizeDelta) {
+  const float width = pr.width * (aMax.x - aMin.x) + sizeDelta.x;
+  const float height = pr.height * (aMax.y - aMin.y) + sizeDelta.y;
+  return {-pivot.x * width, -pivot.y * height, width, height};
+}
+
+// The anchors' reference point (the anchors blended by the pivot) in the parent's space.
+Vector2 AnchorReference(const Rect& pr, Vector2 aMin, Vector2 aMax, Vector2 pivot) {
+  return {pr.x + pr.width * Math::LerpUnclamped(aMin.x, aMax.x, pivot.x),
+          pr.y + pr.height * Math::LerpUnclamped(aMin.y, aMax.y, pivot.y)};
+}
+
+}  // namespace
+
+struct LayoutPassAccess {
+  static std::vector<RectTransform*>& all() { return Registry(); }
+  static void PlaceSubtree(RectTransform* rt, const Rect& parent) { rt->PlaceSubtree(parent); }
+};
+
+RectTransform::RectTransform(GameObject* owner) : Transform(owner) {
+  registryIndex_ = Registry().size();
+  Registry().push_back(this);
+}
+
+RectTransform::~RectTransform() {
+  auto& all = Registry();
+  RectTransform* last = all.back();
+  all[registryIndex_] = last;
+  last->registryIndex_ = registryIndex_;
+  all.pop_back();
+}
 
 void RectTransform::Stretch() {
   anchorMin = {0, 0};
@@ -11,25 +55,81 @@ void RectTransform::Stretch() {
   ApplyLayout();
 }
 
+void RectTransform::SetSizeWithCurrentAnchors(Vector2 size) {
+  const Rect pr = parentRect();
+  sizeDelta = {size.x - pr.width * (anchorMax.x - anchorMin.x), size.y - pr.height * (anchorMax.y - anchorMin.y)};
+  ApplyLayout();
+}
+
 Rect RectTransform::parentRect() const {
   if (const auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
   return {};
 }
 
-Rect RectTransform::rect() const {
-  const Rect pr = parentRect();
-  const float width = pr.width * (anchorMax.x - anchorMin.x) + sizeDelta.x;
-  const float height = pr.height * (anchorMax.y - anchorMin.y) + sizeDelta.y;
-  return {-pivot.x * width, -pivot.y * height, width, height};
+Rect RectTransform::rect() const { return RectIn(parentRect(), anchorMin, anchorMax, pivot, sizeDelta); }
+
+void RectTransform::ApplyLayout() { PlaceSubtree(parentRect()); }
+
+Rect RectTransform::Place(const Rect& parent) {
+  const Vector3 p = localPosition();
+  const bool moved = placedValid_ && (p.x != placed_.written.x || p.y != placed_.written.y);
+  if (placedValid_ && !moved && parent == placed_.parent && anchorMin == placed_.anchorMin &&
+      anchorMax == placed_.anchorMax && pivot == placed_.pivot && anchoredPosition == placed_.anchoredPosition &&
+      sizeDelta == placed_.sizeDelta)
+    return placed_.rect;
+  if (moved) {
+    // Placed by hand since the last pass: keep it, as an anchored position in the present parent.
+    anchoredPosition = Vector2(p.x, p.y) - AnchorReference(parent, anchorMin, anchorMax, pivot);
+  }
+  const Vector2 target = AnchorReference(parent, anchorMin, anchorMax, pivot) + anchoredPosition;
+  if (p.x != target.x || p.y != target.y) SetLocalPosition({target.x, target.y, p.z});
+  placed_ = {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, parent, target,
+             RectIn(parent, anchorMin, anchorMax, pivot, sizeDelta)};
+  placedValid_ = true;
+  return placed_.rect;
 }
 
-void RectTransform::ApplyLayout() {
-  // The anchors' reference point (the anchors blended by the pivot) plus the anchored position.
-  const Rect pr = parentRect();
-  Vector3 p = localPosition();
-  p.x = pr.x + pr.width * Math::LerpUnclamped(anchorMin.x, anchorMax.x, pivot.x) + anchoredPosition.x;
-  p.y = pr.y + pr.height * Math::LerpUnclamped(anchorMin.y, anchorMax.y, pivot.y) + anchoredPosition.y;
-  SetLocalPosition(p);
+void RectTransform::PlaceSubtree(const Rect& parent) {
+  const Rect own = Place(parent);
+  for (Transform* child : children())
+    if (auto* rt = dynamic_cast<RectTransform*>(child)) rt->PlaceSubtree(own);
 }
 
+std::array<Vector3, 4> RectTransform::GetLocalCorners() const {
+  const Rect r = rect();
+  return {Vector3{r.x, r.y, 0}, Vector3{r.x, r.y + r.height, 0}, Vector3{r.x + r.width, r.y + r.height, 0},
+          Vector3{r.x + r.width, r.y, 0}};
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const { return GetCornersIn(nullptr); }
+
+std::array<Vector3, 4> RectTransform::GetCornersIn(const Transform* space) const {
+  std::array<Vector3, 4> c = GetLocalCorners();
+  Matrix4x4 m = localToWorldMatrix();
+  if (space) m = space->worldToLocalMatrix() * m;
+  for (Vector3& v : c) v = Vector3(m * Vector4(v, 1.f));
+  return c;
+}
+
+void RectTransform::GetWorldCorners(Vector3 (&corners)[4]) const {
+  const auto c = GetWorldCorners();
+  for (int i = 0; i < 4; ++i) corners[i] = c[static_cast<size_t>(i)];
+}
+
+namespace UI {
+
+void LayoutPass::Run() {
+  Canvas::FitScreenCanvases();
+  auto& all = LayoutPassAccess::all();
+  for (size_t i = 0; i < all.size(); ++i) {
+    RectTransform* rt = all[i];
+    if (!dynamic_cast<RectTransform*>(rt->parent())) LayoutPassAccess::PlaceSubtree(rt, {});
+  }
+}
+
+void LayoutPass::Run(RectTransform* root) {
+  if (root) root->ApplyLayout();
+}
+
+}  // namespace UI
 }  // namespace Engine
