@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Application.hpp"
+#include "engine/Loop.hpp"
 #include "engine/ui/RectTransform.hpp"
 
 namespace Engine {
@@ -14,7 +15,16 @@ std::vector<Canvas*>& Registry() {
 }
 }  // namespace
 
-Canvas::Canvas() { Registry().push_back(this); }
+Canvas::Canvas() {
+  // From the first canvas on, every frame lays the UI out before drawing, with a renderer or
+  // without one (the draw lists run the pass again; it finds nothing left to do).
+  static const bool pumpAdded = [] {
+    Loop::AddPump(LoopPhase::Draw, [] { UI::LayoutPass::Run(); });
+    return true;
+  }();
+  (void)pumpAdded;
+  Registry().push_back(this);
+}
 
 Canvas::~Canvas() {
   auto& all = Registry();
