@@ -96,6 +96,12 @@ TEST(UiLayoutPass, ChildAnchoredToTheRightEdgeFollowsItsGrowingParent) {
   RT(parent)->sizeDelta = {300, 100};
   Canvas::ForceUpdateCanvases();
   EXPECT_FLOAT_EQ(b->localPosition().x, 130.f);
+
+  // Once there is a canvas, every frame runs the pass before drawing.
+  UI::CreateUIObject("Canvas")->AddComponent<Canvas>();
+  RT(parent)->sizeDelta = {500, 100};
+  host.Step();
+  EXPECT_FLOAT_EQ(b->localPosition().x, 230.f);
 }
 
 TEST(UiLayoutPass, ScreenCanvasFitsTheDeviceScreenAndCornersComeInAnySpace) {
