@@ -30,7 +30,7 @@ Vector2 AnchorReference(const Rect& pr, Vector2 aMin, Vector2 aMax, Vector2 pivo
 
 struct LayoutPassAccess {
   static std::vector<RectTransform*>& all() { return Registry(); }
-  static void PlaceSubtree(RectTransform* rt, const Rect& parent) { rt->PlaceSubtree(parent); }
+  static void Place(RectTransform* rt, std::uint64_t pass) { rt->PlaceInPass(pass); }
 };
 
 RectTransform::RectTransform(GameObject* owner) : Transform(owner) {
@@ -61,8 +61,21 @@ void RectTransform::SetSizeWithCurrentAnchors(Vector2 size) {
   ApplyLayout();
 }
 
+const RectTransform* RectTransform::parentRectTransform() const {
+  const Transform* p = parent();
+  if (!p) return nullptr;
+  // Instance ids are never reused, so the same pointer and id are the same parent.
+  const std::int64_t id = p->gameObject() ? p->gameObject()->GetInstanceID() : 0;
+  if (p != castParent_ || id != castParentId_) {
+    castParent_ = p;
+    castParentId_ = id;
+    castParentRect_ = dynamic_cast<RectTransform*>(const_cast<Transform*>(p));
+  }
+  return castParentRect_;
+}
+
 Rect RectTransform::parentRect() const {
-  if (const auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+  if (const RectTransform* p = parentRectTransform()) return p->rect();
   return {};
 }
 
@@ -86,6 +99,15 @@ Rect RectTransform::Place(const Rect& parent) {
   placed_ = {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, parent, target,
              RectIn(parent, anchorMin, anchorMax, pivot, sizeDelta)};
   placedValid_ = true;
+  return placed_.rect;
+}
+
+const Rect& RectTransform::PlaceInPass(std::uint64_t pass) {
+  if (placedInPass_ != pass) {
+    placedInPass_ = pass;
+    parentRectTransform();
+    Place(castParentRect_ ? castParentRect_->PlaceInPass(pass) : Rect{});
+  }
   return placed_.rect;
 }
 
@@ -119,12 +141,12 @@ void RectTransform::GetWorldCorners(Vector3 (&corners)[4]) const {
 namespace UI {
 
 void LayoutPass::Run() {
+  static std::uint64_t pass = 0;
+  ++pass;
   Canvas::FitScreenCanvases();
+  // Each rect is placed once, after the rects above it, whatever the registry's order.
   auto& all = LayoutPassAccess::all();
-  for (size_t i = 0; i < all.size(); ++i) {
-    RectTransform* rt = all[i];
-    if (!dynamic_cast<RectTransform*>(rt->parent())) LayoutPassAccess::PlaceSubtree(rt, {});
-  }
+  for (size_t i = 0; i < all.size(); ++i) LayoutPassAccess::Place(all[i], pass);
 }
 
 void LayoutPass::Run(RectTransform* root) {

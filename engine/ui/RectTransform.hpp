@@ -14,6 +14,7 @@
 // pass takes it over into the anchored position.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
@@ -45,6 +46,8 @@ class RectTransform : public Transform {
   Rect rect() const;
   // The parent's rectangle, or an empty one at the origin without a rect-transform parent.
   Rect parentRect() const;
+  // The parent when it is a rect transform, else null.
+  const RectTransform* parentRectTransform() const;
   // Places this rect and its descendants now (z is kept).
   void ApplyLayout();
 
@@ -60,6 +63,8 @@ class RectTransform : public Transform {
   // Places this rect given its parent's rectangle; returns its own rectangle.
   Rect Place(const Rect& parent);
   void PlaceSubtree(const Rect& parent);
+  // Places this rect once in pass number pass, after its rect-transform ancestors.
+  const Rect& PlaceInPass(std::uint64_t pass);
 
   // What the last placement used and wrote.
   struct Placed {
@@ -70,7 +75,12 @@ class RectTransform : public Transform {
   };
   Placed placed_{};
   bool placedValid_ = false;
+  std::uint64_t placedInPass_ = 0;
   std::size_t registryIndex_ = 0;
+  // The parent's type, looked up again when the parent (or the object it belongs to) changes.
+  mutable const Transform* castParent_ = nullptr;
+  mutable std::int64_t castParentId_ = 0;
+  mutable RectTransform* castParentRect_ = nullptr;
 };
 
 namespace UI {

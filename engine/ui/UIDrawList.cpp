@@ -40,53 +40,71 @@ struct Walker {
   void Walk(Transform* t, float alpha, bool clip, Rect clipRect) {
     GameObject* go = t->gameObject();
     if (!go || go->IsDestroyed() || !go->activeInHierarchy()) return;
+    // One look at each component: the graphics, groups, masks and mesh effects on the object.
+    constexpr int kMaxGraphics = 4;
+    UI::Graphic* graphics[kMaxGraphics];
+    int graphicCount = 0;
+    bool moreGraphics = false;
+    bool hasEffects = false;
     bool hideOwnGraphic = false;
     bool clipsChildren = false;
     for (const auto& c : go->components()) {
-      if (c->IsDestroyed() || !c->enabled()) continue;
-      if (auto* group = dynamic_cast<CanvasGroup*>(c.get()))
+      Component* comp = c.get();
+      if (comp->IsDestroyed() || !comp->enabled()) continue;
+      if (auto* g = dynamic_cast<UI::Graphic*>(comp)) {
+        if (graphicCount < kMaxGraphics) graphics[graphicCount++] = g;
+        else moreGraphics = true;
+      } else if (auto* group = dynamic_cast<CanvasGroup*>(comp)) {
         alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
-      else if (dynamic_cast<UI::RectMask2D*>(c.get()))
+      } else if (dynamic_cast<UI::RectMask2D*>(comp)) {
         clipsChildren = true;
-      else if (auto* mask = dynamic_cast<UI::Mask*>(c.get())) {
+      } else if (auto* mask = dynamic_cast<UI::Mask*>(comp)) {
         clipsChildren = true;
         hideOwnGraphic = !mask->showMaskGraphic;
+      } else if (dynamic_cast<UI::BaseMeshEffect*>(comp)) {
+        hasEffects = true;
       }
     }
     if (alpha <= 0.f) return;  // a faded-out group hides its whole subtree
     const Matrix4x4 localToCanvas = worldToCanvas * t->localToWorldMatrix();
-    auto* rt = dynamic_cast<RectTransform*>(t);
-    if (clipsChildren && rt) {
-      const Rect box = CanvasBox(*rt, localToCanvas);
-      clipRect = clip ? Intersect(clipRect, box) : box;
-      clip = true;
+    if (clipsChildren) {
+      if (auto* rt = dynamic_cast<RectTransform*>(t)) {
+        const Rect box = CanvasBox(*rt, localToCanvas);
+        clipRect = clip ? Intersect(clipRect, box) : box;
+        clip = true;
+      }
     }
-    if (!(clip && (clipRect.width <= 0.f || clipRect.height <= 0.f))) {
-      if (!hideOwnGraphic) EmitGraphics(*go, localToCanvas, alpha, clip, clipRect);
-      for (Transform* child : t->children()) Walk(child, alpha, clip, clipRect);
+    if (clip && (clipRect.width <= 0.f || clipRect.height <= 0.f)) return;  // masked away entirely
+    if (!hideOwnGraphic) {
+      for (int i = 0; i < graphicCount; ++i) Emit(*graphics[i], localToCanvas, alpha, hasEffects, clip, clipRect);
+      if (moreGraphics) {
+        int seen = 0;
+        for (const auto& c : go->components()) {
+          if (c->IsDestroyed() || !c->enabled()) continue;
+          if (auto* g = dynamic_cast<UI::Graphic*>(c.get()); g && ++seen > kMaxGraphics)
+            Emit(*g, localToCanvas, alpha, hasEffects, clip, clipRect);
+        }
+      }
     }
+    for (Transform* child : t->children()) Walk(child, alpha, clip, clipRect);
   }
 
-  void EmitGraphics(GameObject& go, const Matrix4x4& localToCanvas, float alpha, bool clip, const Rect& clipRect) {
-    for (const auto& c : go.components()) {
-      if (c->IsDestroyed() || !c->enabled()) continue;
-      auto* g = dynamic_cast<UI::Graphic*>(c.get());
-      if (!g) continue;
-      std::shared_ptr<const Mesh> mesh = g->UpdateDrawMesh(localToCanvas, alpha);
-      if (!mesh) continue;
-      if (clip) {
-        const Bounds& b = mesh->bounds();
-        const Rect meshBox{b.min().x, b.min().y, b.size().x, b.size().y};
-        if (!Overlaps(meshBox, clipRect)) continue;  // wholly masked
-      }
-      UIDrawItem& item = list.items.emplace_back();
-      item.mesh = std::move(mesh);
-      item.material = g->materialForRendering();
-      item.texture = g->mainTexture();
-      item.clip = clip;
-      item.clipRect = clip ? clipRect : Rect{};
-      item.graphic = g;
+  void Emit(UI::Graphic& g, const Matrix4x4& localToCanvas, float alpha, bool hasEffects, bool clip,
+            const Rect& clipRect) {
+    std::shared_ptr<const Mesh> mesh = g.UpdateDrawMesh(localToCanvas, alpha, hasEffects);
+    if (!mesh) return;
+    if (clip) {
+      const Bounds& b = mesh->bounds();
+      const Rect meshBox{b.min().x, b.min().y, b.size().x, b.size().y};
+      if (!Overlaps(meshBox, clipRect)) return;  // wholly masked
     }
+    UIDrawItem& item = list.items.emplace_back();
+    item.mesh = std::move(mesh);
+    item.material = g.materialForRendering();
+    item.texture = g.mainTexture();
+    item.clip = clip;
+    item.clipRect = clip ? clipRect : Rect{};
+    item.graphic = &g;
   }
 };
 

@@ -76,7 +76,13 @@ const MaterialPtr& DefaultUIMaterial() {
 
 // ---- Graphic ------------------------------------------------------------------------------------
 
-RectTransform* Graphic::rectTransform() const { return gameObject()->transformAs<RectTransform>(); }
+RectTransform* Graphic::rectTransform() const {
+  if (!rectTransformLooked_ && gameObject()) {
+    rectTransform_ = gameObject()->transformAs<RectTransform>();
+    rectTransformLooked_ = true;
+  }
+  return rectTransform_;
+}
 
 void Graphic::OnPopulateMesh(VertexHelper& vh) { AddQuad(vh, LocalRect(*this), {0, 0, 1, 1}, Color32(color)); }
 
@@ -84,7 +90,10 @@ std::shared_ptr<const Mesh> Graphic::UpdateDrawMesh(const Matrix4x4& localToCanv
   bool hasEffects = false;
   for (const auto& c : gameObject()->components())
     if (auto* e = dynamic_cast<BaseMeshEffect*>(c.get()); e && !e->IsDestroyed() && e->enabled()) hasEffects = true;
+  return UpdateDrawMesh(localToCanvas, alpha, hasEffects);
+}
 
+std::shared_ptr<const Mesh> Graphic::UpdateDrawMesh(const Matrix4x4& localToCanvas, float alpha, bool hasEffects) {
   Built now;
   now.localToCanvas = localToCanvas;
   now.rect = LocalRect(*this);

@@ -56,6 +56,8 @@ class Graphic : public Component {
   // The graphic's mesh in canvas units, its vertex colours' alpha multiplied by alpha; null when
   // there is nothing to draw. Reuses the same mesh object and buffers from frame to frame.
   std::shared_ptr<const Mesh> UpdateDrawMesh(const Matrix4x4& localToCanvas, float alpha);
+  // Same, for callers that already know whether mesh effects sit beside the graphic.
+  std::shared_ptr<const Mesh> UpdateDrawMesh(const Matrix4x4& localToCanvas, float alpha, bool hasMeshEffects);
 
  protected:
   // A value that changes when the geometry changes for reasons other than the rect, the colour
@@ -72,6 +74,8 @@ class Graphic : public Component {
     std::uint32_t dirty = 0;
   };
   MeshPtr drawMesh_;
+  mutable RectTransform* rectTransform_ = nullptr;  // the object's transform never changes type
+  mutable bool rectTransformLooked_ = false;
   Built built_;
   bool builtValid_ = false;
   bool builtEmpty_ = true;
