@@ -103,6 +103,7 @@ bool GlyphAtlas::Grow() {
   for (int row = 0; row < height; ++row)
     std::memcpy(dst + static_cast<size_t>(row) * newW, old.data() + static_cast<size_t>(row) * width, width);
   ++epoch_;
+  ++allChanges_;
   return true;
 }
 
@@ -121,6 +122,7 @@ void GlyphAtlas::Clear() {
   std::fill(texture_->pixels().begin(), texture_->pixels().end(), 0);
   texture_->MarkChanged();
   ++epoch_;
+  ++allChanges_;
 }
 
 // ---- Font ---------------------------------------------------------------------------------------

@@ -47,6 +47,8 @@ class GlyphAtlas {
   // Changes whenever existing glyphs move in UV space: the atlas grew or was cleared.
   std::uint64_t epoch() const { return epoch_; }
   int maxSize() const { return maxSize_; }
+  // Counts epoch changes of every atlas (so a caller can tell that some text needs new UVs).
+  static std::uint64_t changesOfAll() { return allChanges_; }
 
   // Finds room for a w x h bitmap (growing the atlas if needed). False when it cannot fit even in
   // an empty atlas of the largest size, or when the atlas is full at that size.
@@ -68,6 +70,7 @@ class GlyphAtlas {
   int top_ = 0;  // first free row above the shelves
   int maxSize_;
   std::uint64_t epoch_ = 0;
+  static inline std::uint64_t allChanges_ = 0;
 };
 
 struct FontOptions {

@@ -6,7 +6,37 @@
 
 namespace Engine {
 
-TextMesh::TextMesh() : mesh_(std::make_shared<Mesh>()) { mesh_->name = "TextMesh"; }
+namespace {
+std::vector<TextMesh*>& Registry() {
+  static auto* all = new std::vector<TextMesh*>();  // never destroyed: meshes may outlive statics
+  return *all;
+}
+}  // namespace
+
+TextMesh::TextMesh() : mesh_(std::make_shared<Mesh>()) {
+  mesh_->name = "TextMesh";
+  registryIndex_ = Registry().size();
+  Registry().push_back(this);
+}
+
+TextMesh::~TextMesh() {
+  auto& all = Registry();
+  TextMesh* last = all.back();
+  all[registryIndex_] = last;
+  last->registryIndex_ = registryIndex_;
+  all.pop_back();
+}
+
+void TextMesh::RefreshAllIfAtlasChanged() {
+  static std::uint64_t seen = 0;
+  // Refreshing adds no glyphs the meshes did not have before, unless an atlas started over; a few
+  // rounds settle that.
+  for (int round = 0; round < 3 && seen != GlyphAtlas::changesOfAll(); ++round) {
+    seen = GlyphAtlas::changesOfAll();
+    for (TextMesh* t : Registry())
+      if (!t->IsDestroyed() && t->gameObject()) t->Refresh();
+  }
+}
 
 void TextMesh::OnCreate() {
   MeshFilter* filter = GetComponent<MeshFilter>();

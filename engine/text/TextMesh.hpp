@@ -28,6 +28,7 @@ enum class TextAlignment { Left = 0, Center = 1, Right = 2 };
 class TextMesh : public Component {
  public:
   TextMesh();
+  ~TextMesh() override;
 
   std::string text;
   int fontSize = 14;               // the rasterised size in pixels
@@ -54,6 +55,9 @@ class TextMesh : public Component {
   void OnCreate() override;
   // Brings the mesh up to date before drawing.
   void OnLateFrame() override;
+  // Brings every text mesh up to date when a glyph atlas grew or started over since they were
+  // last brought up to date (the UI's draw pass calls it after its texts added glyphs).
+  static void RefreshAllIfAtlasChanged();
 
  private:
   void Refresh();
@@ -65,6 +69,7 @@ class TextMesh : public Component {
   Color builtColor_{};
   Vector2 builtOffset_{};
   int builtAtlasW_ = 0, builtAtlasH_ = 0;
+  std::size_t registryIndex_ = 0;
 };
 
 }  // namespace Engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/text/Font.hpp"
+#include "engine/text/TextMesh.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
@@ -113,10 +115,7 @@ bool DrawsBefore(const UICanvasDrawList& a, const UICanvasDrawList& b) {
   return a.sortingOrder < b.sortingOrder;
 }
 
-}  // namespace
-
-void BuildUIDrawLists(std::vector<UICanvasDrawList>& out) {
-  UI::LayoutPass::Run();
+size_t BuildOnce(std::vector<UICanvasDrawList>& out) {
   size_t count = 0;
   for (Canvas* canvas : Canvas::all()) {
     if (!canvas->gameObject() || canvas->IsDestroyed() || !canvas->isActiveAndEnabled() || !canvas->isRootCanvas())
@@ -142,6 +141,22 @@ void BuildUIDrawLists(std::vector<UICanvasDrawList>& out) {
     Walker walker{list, root->worldToLocalMatrix()};
     walker.Walk(root, 1.f, false, {});
   }
+  return count;
+}
+
+}  // namespace
+
+void BuildUIDrawLists(std::vector<UICanvasDrawList>& out) {
+  UI::LayoutPass::Run();
+  // A text that adds glyphs may grow the atlas under the texts built before it: their UVs are
+  // made again in another round (which finds the glyphs in place).
+  size_t count = 0;
+  for (int round = 0; round < 3; ++round) {
+    const std::uint64_t atlasChanges = GlyphAtlas::changesOfAll();
+    count = BuildOnce(out);
+    if (GlyphAtlas::changesOfAll() == atlasChanges) break;
+  }
+  TextMesh::RefreshAllIfAtlasChanged();
   out.resize(count);
   // Insertion sort: stable, in place, and the lists are few.
   for (size_t i = 1; i < out.size(); ++i)

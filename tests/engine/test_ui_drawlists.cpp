@@ -336,3 +336,46 @@ TEST_F(UiFixture, MeshEffectsRewriteTheVerticesAndListsSortByOrder) {
   BuildUIDrawLists(lists);
   EXPECT_EQ(lists.size(), 1u);
 }
+
+TEST_F(UiFixture, ProgressFillAndTextMeshesFollowTheirSourcesChanges) {
+  // The bar's fill draws through the image on its fill rect.
+  GameObject* barObject = UI::CreateUIObject("Bar", canvasObject->transform());
+  RT(barObject)->sizeDelta = {200, 20};
+  auto* bar = barObject->AddComponent<UI::ProgressBar>();
+  GameObject* fill = UI::CreateUIObject("Fill", barObject->transform());
+  RT(fill)->Stretch();
+  fill->AddComponent<UI::Image>();
+  bar->fillRect = RT(fill);
+  bar->SetValue(0.25f);
+  ASSERT_EQ(Build().size(), 1u);
+  EXPECT_FLOAT_EQ(lists[0].items[0].mesh->bounds().size().x, 50.f);
+  EXPECT_FLOAT_EQ(lists[0].items[0].mesh->bounds().min().x, -100.f);
+  bar->SetValue(1.f);
+  Build();
+  EXPECT_FLOAT_EQ(lists[0].items[0].mesh->bounds().size().x, 200.f);
+
+  // A text's UVs follow its atlas when another text makes the atlas grow.
+  FontPtr font = Font::Load(Font::DefaultPath(), {.initialAtlasSize = 32, .maxAtlasSize = 1024});
+  ASSERT_TRUE(font);
+  auto* first = Add<UI::Text>("First", nullptr, {-100, -20, 200, 40});
+  first->font = font;
+  first->text = "i";
+  Build();
+  const UIDrawItem* item = nullptr;
+  for (const UIDrawItem& it : lists[0].items)
+    if (it.graphic == first) item = &it;
+  ASSERT_NE(item, nullptr);
+  const Vector2 uvTopRight = item->mesh->uv()[2];
+  const int atlasWidth = font->atlas().texture()->width();
+  auto* second = Add<UI::Text>("Second", nullptr, {-100, -20, 200, 40});
+  second->font = font;
+  second->text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  second->fontSize = 30;
+  Build();
+  ASSERT_GT(font->atlas().texture()->width(), atlasWidth);
+  for (const UIDrawItem& it : lists[0].items)
+    if (it.graphic == first) item = &it;
+  const Vector2 now = item->mesh->uv()[2];
+  EXPECT_LT(now.x, uvTopRight.x) << "the same pixels lie at smaller UVs in the wider atlas";
+  EXPECT_NEAR(now.x * font->atlas().texture()->width(), uvTopRight.x * atlasWidth, 0.01f);
+}

@@ -314,3 +314,27 @@ TEST(TextMesh, BoundsFollowTextAnchorAndWrapWidth) {
   ASSERT_FALSE(mesh->colors32().empty());
   EXPECT_EQ(mesh->colors32()[0], Color32(255, 0, 0, 128));
 }
+
+TEST(TextMesh, FollowsTheAtlasWhenUiTextsMakeItGrow) {
+  TestHost host;
+  FontPtr font = Font::Load(Font::DefaultPath(), {.initialAtlasSize = 32, .maxAtlasSize = 1024});
+  ASSERT_TRUE(font);
+  auto* label = GameObject::Create("Label")->AddComponent<TextMesh>();
+  label->font = font;
+  label->text = "i";
+  const std::shared_ptr<Mesh> mesh = label->mesh();
+  const float u = mesh->uv().at(2).x;
+  const int width = font->atlas().texture()->width();
+
+  GameObject* canvasObject = UI::CreateUIObject("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  auto* text = UI::CreateUIObject("Text", canvasObject->transform())->AddComponent<UI::Text>();
+  text->font = font;
+  text->fontSize = 30;
+  text->text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::vector<UICanvasDrawList> lists;
+  BuildUIDrawLists(lists);
+  ASSERT_GT(font->atlas().texture()->width(), width);
+  EXPECT_NEAR(mesh->uv().at(2).x * font->atlas().texture()->width(), u * width, 0.01f)
+      << "the label's glyph keeps its pixels at its new UVs, before the next frame";
+}
