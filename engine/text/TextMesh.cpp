@@ -6,26 +6,9 @@
 
 namespace Engine {
 
-namespace {
-std::vector<TextMesh*>& Registry() {
-  static auto* all = new std::vector<TextMesh*>();  // never destroyed: meshes may outlive statics
-  return *all;
-}
-}  // namespace
+TextMesh::TextMesh() : mesh_(std::make_shared<Mesh>()) { mesh_->name = "TextMesh"; }
 
-TextMesh::TextMesh() : mesh_(std::make_shared<Mesh>()) {
-  mesh_->name = "TextMesh";
-  registryIndex_ = Registry().size();
-  Registry().push_back(this);
-}
-
-TextMesh::~TextMesh() {
-  auto& all = Registry();
-  TextMesh* last = all.back();
-  all[registryIndex_] = last;
-  last->registryIndex_ = registryIndex_;
-  all.pop_back();
-}
+TextMesh::~TextMesh() = default;
 
 void TextMesh::RefreshAllIfAtlasChanged() {
   static std::uint64_t seen = 0;
@@ -33,8 +16,9 @@ void TextMesh::RefreshAllIfAtlasChanged() {
   // rounds settle that.
   for (int round = 0; round < 3 && seen != GlyphAtlas::changesOfAll(); ++round) {
     seen = GlyphAtlas::changesOfAll();
-    for (TextMesh* t : Registry())
+    InstanceList<TextMesh>::ForEach([](TextMesh* t) {
       if (!t->IsDestroyed() && t->gameObject()) t->Refresh();
+    });
   }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/InstanceList.hpp"
 #include "engine/Math.hpp"
 #include "engine/Mesh.hpp"
 #include "engine/Object.hpp"
@@ -69,7 +70,7 @@ class TextMesh : public Component {
   Color builtColor_{};
   Vector2 builtOffset_{};
   int builtAtlasW_ = 0, builtAtlasH_ = 0;
-  std::size_t registryIndex_ = 0;
+  InstanceList<TextMesh> instances_{this};
 };
 
 }  // namespace Engine

@@ -8,12 +8,6 @@ namespace Engine {
 
 namespace {
 
-std::vector<RectTransform*>& Registry() {
-  // Never destroyed: rect transforms may outlive static destruction order.
-  static auto* all = new std::vector<RectTransform*>();
-  return *all;
-}
-
 Rect RectIn(const Rect& pr, Vector2 aMin, Vector2 aMax, Vector2 pivot, Vector2 sizeDelta) {
   const float width = pr.width * (aMax.x - aMin.x) + sizeDelta.x;
   const float height = pr.height * (aMax.y - aMin.y) + sizeDelta.y;
@@ -29,22 +23,8 @@ Vector2 AnchorReference(const Rect& pr, Vector2 aMin, Vector2 aMax, Vector2 pivo
 }  // namespace
 
 struct LayoutPassAccess {
-  static std::vector<RectTransform*>& all() { return Registry(); }
   static void Place(RectTransform* rt, std::uint64_t pass) { rt->PlaceInPass(pass); }
 };
-
-RectTransform::RectTransform(GameObject* owner) : Transform(owner) {
-  registryIndex_ = Registry().size();
-  Registry().push_back(this);
-}
-
-RectTransform::~RectTransform() {
-  auto& all = Registry();
-  RectTransform* last = all.back();
-  all[registryIndex_] = last;
-  last->registryIndex_ = registryIndex_;
-  all.pop_back();
-}
 
 void RectTransform::Stretch() {
   anchorMin = {0, 0};
@@ -145,8 +125,7 @@ void LayoutPass::Run() {
   ++pass;
   Canvas::FitScreenCanvases();
   // Each rect is placed once, after the rects above it, whatever the registry's order.
-  auto& all = LayoutPassAccess::all();
-  for (size_t i = 0; i < all.size(); ++i) LayoutPassAccess::Place(all[i], pass);
+  InstanceList<RectTransform>::ForEach([](RectTransform* rt) { LayoutPassAccess::Place(rt, pass); });
 }
 
 void LayoutPass::Run(RectTransform* root) {

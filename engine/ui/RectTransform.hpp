@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/InstanceList.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 
@@ -23,8 +24,7 @@ namespace Engine {
 
 class RectTransform : public Transform {
  public:
-  explicit RectTransform(GameObject* owner);
-  ~RectTransform() override;
+  explicit RectTransform(GameObject* owner) : Transform(owner) {}
 
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};
@@ -76,7 +76,7 @@ class RectTransform : public Transform {
   Placed placed_{};
   bool placedValid_ = false;
   std::uint64_t placedInPass_ = 0;
-  std::size_t registryIndex_ = 0;
+  InstanceList<RectTransform> instances_{this};
   // The parent's type, looked up again when the parent (or the object it belongs to) changes.
   mutable const Transform* castParent_ = nullptr;
   mutable std::int64_t castParentId_ = 0;
