@@ -70,9 +70,10 @@ Rect RectTransform::Place(const Rect& parent) {
       anchorMax == placed_.anchorMax && pivot == placed_.pivot && anchoredPosition == placed_.anchoredPosition &&
       sizeDelta == placed_.sizeDelta)
     return placed_.rect;
-  if (moved) {
-    // Placed by hand since the last pass: keep it, as an anchored position in the present parent.
-    anchoredPosition = Vector2(p.x, p.y) - AnchorReference(parent, anchorMin, anchorMax, pivot);
+  if (moved && anchoredPosition == placed_.anchoredPosition) {
+    // Placed by hand since the last placement: keep it as an anchored position in the present
+    // parent, for the anchors and pivot it was placed with. An anchored position set meanwhile wins.
+    anchoredPosition = Vector2(p.x, p.y) - AnchorReference(parent, placed_.anchorMin, placed_.anchorMax, placed_.pivot);
   }
   const Vector2 target = AnchorReference(parent, anchorMin, anchorMax, pivot) + anchoredPosition;
   if (p.x != target.x || p.y != target.y) SetLocalPosition({target.x, target.y, p.z});

@@ -96,6 +96,22 @@ TEST(UiLayoutPass, ChildAnchoredToTheRightEdgeFollowsItsGrowingParent) {
   RT(parent)->sizeDelta = {300, 100};
   Canvas::ForceUpdateCanvases();
   EXPECT_FLOAT_EQ(b->localPosition().x, 130.f);
+  // An anchored position set after the hand placement wins over it.
+  b->SetLocalPosition({0, 0, 0});
+  b->SetAnchoredPosition({-1, 2});
+  EXPECT_FLOAT_EQ(b->localPosition().x, 149.f);
+  EXPECT_FLOAT_EQ(b->localPosition().y, 2.f);
+  // Reparenting keeps the world position: the anchored position follows from the new parent.
+  GameObject* other = UI::CreateUIObject("Other");
+  RT(other)->SetSizeDelta({100, 100});
+  other->transform()->SetPosition({1000, 0, 0});
+  button->transform()->SetParent(other->transform());
+  UI::LayoutPass::Run();
+  EXPECT_FLOAT_EQ(b->position().x, 149.f);
+  EXPECT_FLOAT_EQ(b->anchoredPosition.x, 149.f - 1000.f - 50.f);
+  button->transform()->SetParent(parent->transform());
+  UI::LayoutPass::Run();
+  b->SetAnchoredPosition({-20, 10});
 
   // Once there is a canvas, every frame runs the pass before drawing.
   UI::CreateUIObject("Canvas")->AddComponent<Canvas>();
