@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libcurl4-openssl-dev curl libglm-dev libstb-dev libfmt-dev
   libtsl-ordered-map-dev libcpp-httplib-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev ffmpeg
-  libopenal-dev libsndfile1-dev libassimp-dev libfreetype-dev
+  libopenal-dev libsndfile1-dev libassimp-dev libfreetype-dev fonts-dejavu-core
   libpocketsphinx-dev libsphinxbase-dev
   libosmesa6-dev libglfw3-dev
 )

@@ -6,8 +6,17 @@
 //   auto* rt = bar->transformAs<RectTransform>();
 //   rt->anchorMin = {0, 0};  rt->anchorMax = {0.5f, 1};   // left half of the parent, full height
 //
-// The local position of the transform follows the layout: every change through the setters, and
-// every call of ApplyLayout, places the pivot where the anchors and the anchored position put it.
+// The local position of the transform follows the layout. The layout pass (LayoutPass::Run, run
+// before the UI is drawn) visits every rect transform from the roots down and places each pivot
+// where its anchors, its parent's rectangle and its anchored position put it, writing only those
+// whose inputs changed since the pass placed them. The setters and ApplyLayout() place this rect
+// and its descendants at once. A local position set directly (SetLocalPosition) is kept: the next
+// pass takes it over into the anchored position.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/InstanceList.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 
@@ -28,6 +37,8 @@ class RectTransform : public Transform {
   void SetPivot(Vector2 v) { pivot = v; ApplyLayout(); }
   void SetAnchoredPosition(Vector2 v) { anchoredPosition = v; ApplyLayout(); }
   void SetSizeDelta(Vector2 v) { sizeDelta = v; ApplyLayout(); }
+  // Sets the size (sizeDelta follows from the anchors and the parent's rectangle).
+  void SetSizeWithCurrentAnchors(Vector2 size);
   // Fills the parent: anchors at the corners, no extra size, centred.
   void Stretch();
 
@@ -35,8 +46,52 @@ class RectTransform : public Transform {
   Rect rect() const;
   // The parent's rectangle, or an empty one at the origin without a rect-transform parent.
   Rect parentRect() const;
-  // Writes the layout's pivot position into localPosition (z is kept).
+  // The parent when it is a rect transform, else null.
+  const RectTransform* parentRectTransform() const;
+  // Places this rect and its descendants now (z is kept).
   void ApplyLayout();
+
+  // The rectangle's corners, bottom-left, top-left, top-right, bottom-right: in local space, in
+  // world space, and in the space of another transform (null: world).
+  std::array<Vector3, 4> GetLocalCorners() const;
+  std::array<Vector3, 4> GetWorldCorners() const;
+  std::array<Vector3, 4> GetCornersIn(const Transform* space) const;
+  void GetWorldCorners(Vector3 (&corners)[4]) const;
+
+ private:
+  friend struct LayoutPassAccess;
+  // Places this rect given its parent's rectangle; returns its own rectangle.
+  Rect Place(const Rect& parent);
+  void PlaceSubtree(const Rect& parent);
+  // Places this rect once in pass number pass, after its rect-transform ancestors.
+  const Rect& PlaceInPass(std::uint64_t pass);
+
+  // What the last placement used and wrote.
+  struct Placed {
+    Vector2 anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
+    Rect parent;
+    Vector2 written;  // x and y of the local position written
+    Rect rect;
+  };
+  Placed placed_{};
+  bool placedValid_ = false;
+  std::uint64_t placedInPass_ = 0;
+  InstanceList<RectTransform> instances_{this};
+  // The parent's type, looked up again when the parent (or the object it belongs to) changes.
+  mutable const Transform* castParent_ = nullptr;
+  mutable std::int64_t castParentId_ = 0;
+  mutable RectTransform* castParentRect_ = nullptr;
 };
 
+namespace UI {
+
+// The layout pass over every rect-transform tree (those under a parent that is not a rect
+// transform are roots of their own). Screen canvases are fitted to the device's screen first.
+struct LayoutPass {
+  static void Run();
+  // Only the tree below root (root included).
+  static void Run(RectTransform* root);
+};
+
+}  // namespace UI
 }  // namespace Engine

@@ -12,6 +12,9 @@
 
 namespace Engine {
 class Canvas;
+namespace UI {
+class Graphic;
+}
 
 struct UIDrawItem {
   std::shared_ptr<const Mesh> mesh;   // in the canvas' local units; vertex colours carry tint and alpha
@@ -19,6 +22,7 @@ struct UIDrawItem {
   TexturePtr texture;                 // bound as "_MainTex"; none draws the vertex colours alone
   bool clip = false;                  // with clip, nothing outside clipRect (canvas units) is drawn
   Rect clipRect{};
+  const UI::Graphic* graphic = nullptr;  // the widget drawn (valid while the lists are being used)
 };
 
 struct UICanvasDrawList {
@@ -28,9 +32,18 @@ struct UICanvasDrawList {
   int sortingLayer = 0;               // value of the canvas' sorting layer
   int sortingOrder = 0;
   std::vector<UIDrawItem> items;      // back to front
+  Rect canvasRect{};                  // the canvas' own rectangle in canvas units
 };
 
-// Builds the draw lists of every active canvas, overlays and world canvases alike.
+// Builds the draw lists of every active root canvas, overlays and world canvases alike, ordered by
+// sorting layer and then sorting order (creation order among equals). Runs the layout pass first.
+// Items follow the hierarchy (parents before children, siblings in order); inactive objects,
+// disabled graphics, subtrees under a canvas group at alpha 0, graphics wholly outside their mask
+// and texts without a font emit nothing. Vertex alpha is the graphic's times the product of the
+// canvas groups above it (up to one that ignores its parent groups). The lists in out are reused:
+// once the meshes and lists have grown to their working size, building them does not allocate.
+//
+// Overlays map canvas units to screen pixels with (0, 0) at the bottom left of the screen.
 void BuildUIDrawLists(std::vector<UICanvasDrawList>& out);
 
 }  // namespace Engine
