@@ -20,8 +20,14 @@ struct Pump {
   EventToken token;
   std::function<void()> fn;
 };
+// Pumps of one phase; removals during the pass leave empty slots, compacted after it.
+struct PumpList {
+  std::vector<Pump> items;
+  int iterating = 0;
+  bool holes = false;
+};
 struct LoopState {
-  std::vector<Pump> pumps[3];
+  PumpList pumps[3];
   EventToken nextToken = 0;
   std::vector<Tickable*> tickables;
   bool tickHoles = false;
@@ -35,10 +41,17 @@ LoopState& L() {
 }
 
 void RunPumps(LoopPhase phase) {
-  auto& list = L().pumps[static_cast<int>(phase)];
-  for (size_t i = 0; i < list.size(); ++i) {
-    auto fn = list[i].fn;  // a pump may remove itself
+  PumpList& list = L().pumps[static_cast<int>(phase)];
+  ++list.iterating;
+  // Index loop: pumps added during the pass run in it; removed ones are skipped.
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    if (list.items[i].token == 0) continue;
+    auto fn = list.items[i].fn;  // a pump may remove itself
     Guarded("frame pump", fn);
+  }
+  if (--list.iterating == 0 && list.holes) {
+    std::erase_if(list.items, [](const Pump& p) { return p.token == 0; });
+    list.holes = false;
   }
 }
 
@@ -95,14 +108,24 @@ Tickable::~Tickable() { detail::TickableRegistry::Remove(this); }
 EventToken Loop::AddPump(LoopPhase phase, std::function<void()> fn) {
   auto& st = L();
   EventToken t = ++st.nextToken;
-  st.pumps[static_cast<int>(phase)].push_back({t, std::move(fn)});
+  st.pumps[static_cast<int>(phase)].items.push_back({t, std::move(fn)});
   return t;
 }
 
 void Loop::RemovePump(LoopPhase phase, EventToken token) {
-  auto& list = L().pumps[static_cast<int>(phase)];
-  list.erase(std::remove_if(list.begin(), list.end(), [token](const Pump& p) { return p.token == token; }),
-             list.end());
+  if (token == 0) return;
+  PumpList& list = L().pumps[static_cast<int>(phase)];
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    if (list.items[i].token != token) continue;
+    if (list.iterating > 0) {
+      list.items[i].token = 0;
+      list.items[i].fn = nullptr;
+      list.holes = true;
+    } else {
+      list.items.erase(list.items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return;
+  }
 }
 
 void Loop::PostToMainThread(std::function<void()> fn) {
