@@ -8,6 +8,7 @@
 
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Task.hpp"
 #include "engine/Time.hpp"
@@ -35,10 +36,7 @@ struct LoopState {
   std::mutex postMutex;
   std::vector<std::function<void()>> posted;
 };
-LoopState& L() {
-  static LoopState* s = new LoopState();
-  return *s;
-}
+LoopState& L() { return Runtime::Current().Service<LoopState>(ServiceStage::Engine); }
 
 void RunPumps(LoopPhase phase) {
   PumpList& list = L().pumps[static_cast<int>(phase)];

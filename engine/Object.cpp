@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/World.hpp"
 
 namespace Engine {
@@ -374,9 +375,11 @@ GameObject* Prefab::Instantiate(Transform* parent) const {
 }
 
 namespace {
+struct TemplateTableService {
+  std::map<std::string, std::unique_ptr<Prefab>> table;
+};
 std::map<std::string, std::unique_ptr<Prefab>>& TemplateTable() {
-  static std::map<std::string, std::unique_ptr<Prefab>> t;
-  return t;
+  return Runtime::Current().Service<TemplateTableService>(ServiceStage::Engine).table;
 }
 }  // namespace
 
@@ -409,10 +412,7 @@ GameObject* Templates::Instantiate(const std::string& key, Transform* parent) {
 // ---------------------------------------------------------------------------------------------
 // World
 
-World& World::Get() {
-  static World* w = new World();  // lives for the process; never torn down during static exit
-  return *w;
-}
+World& World::Get() { return Runtime::Current().world(); }
 
 World::~World() { Reset(); }
 

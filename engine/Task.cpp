@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/Time.hpp"
 
 namespace Engine {
@@ -78,10 +79,7 @@ void TaskHandle::await_suspend(std::coroutine_handle<Task::promise_type> h) cons
 
 // ---------------------------------------------------------------------------------------------
 
-Scheduler& Scheduler::Get() {
-  static Scheduler* s = new Scheduler();
-  return *s;
-}
+Scheduler& Scheduler::Get() { return Runtime::Current().scheduler(); }
 
 std::shared_ptr<TaskState> Scheduler::Adopt(std::shared_ptr<TaskState> st, Ref<Component> owner, bool owned) {
   if (!st || !st->handle || st->started) return nullptr;

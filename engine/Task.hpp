@@ -127,6 +127,7 @@ class Scheduler {
   std::shared_ptr<TaskState> Adopt(std::shared_ptr<TaskState> st, Ref<Component> owner, bool owned);
 
  private:
+  friend class Runtime;
   Scheduler() = default;
   // Waiting tasks are filed by what they wait for: timed waits in heaps (a long wait costs nothing
   // per frame), conditions polled each frame, end-of-frame waits in a list.

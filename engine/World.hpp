@@ -1,6 +1,6 @@
 #pragma once
 // The engine's object world: owns every game object, dispatches the per-frame hooks and carries
-// out deferred destruction. One world per process.
+// out deferred destruction. The engine runtime owns it; Get() is the current runtime's.
 #include <memory>
 #include <unordered_map>
 #include <vector>
