@@ -33,9 +33,18 @@ struct LoopState {
   std::vector<Tickable*> tickables;
   bool tickHoles = false;
   double fixedAccumulator = 0;
-  std::mutex postMutex;
-  std::vector<std::function<void()>> posted;
 };
+
+// Work posted from other threads: process-wide, so that a thread never reaches into a runtime (which
+// the main thread may be replacing). Never destroyed: threads may post while the process exits.
+struct PostQueue {
+  std::mutex mutex;
+  std::vector<std::function<void()>> work;
+};
+PostQueue& Posted() {
+  static PostQueue* q = new PostQueue();
+  return *q;
+}
 LoopState& L() { return Runtime::Current().Service<LoopState>(ServiceStage::Engine); }
 
 void RunPumps(LoopPhase phase) {
@@ -93,8 +102,9 @@ namespace {
 void RunPosted() {
   std::vector<std::function<void()>> work;
   {
-    std::lock_guard<std::mutex> lock(L().postMutex);
-    work.swap(L().posted);
+    PostQueue& q = Posted();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    work.swap(q.work);
   }
   for (auto& fn : work) Guarded("main-thread work", fn);
 }
@@ -127,8 +137,9 @@ void Loop::RemovePump(LoopPhase phase, EventToken token) {
 }
 
 void Loop::PostToMainThread(std::function<void()> fn) {
-  std::lock_guard<std::mutex> lock(L().postMutex);
-  L().posted.push_back(std::move(fn));
+  PostQueue& q = Posted();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.work.push_back(std::move(fn));
 }
 
 Event<>& Loop::beforeFrame() {
