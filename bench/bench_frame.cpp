@@ -1,5 +1,7 @@
 // Per-frame cost of the engine: 10,000 components with a frame hook and 10,000 waiting tasks,
-// beside a plain loop calling 10,000 std::functions (the reference) in the same run.
+// beside a plain loop calling 10,000 std::functions (the reference) in the same run. And the cost
+// of reading the world matrices of 10,000 objects once per frame when every one of them was moved
+// (dirty) against the same reads of cached matrices.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -42,6 +44,39 @@ void BM_EngineFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EngineFrame);
+
+// 1,000 parents with 9 children each: 10,000 transforms.
+std::vector<Engine::Transform*> MakeTransforms() {
+  std::vector<Engine::Transform*> all;
+  all.reserve(kCount);
+  for (int p = 0; p < kCount / 10; ++p) {
+    Engine::Transform* parent = Engine::GameObject::Create("parent")->transform();
+    all.push_back(parent);
+    for (int c = 0; c < 9; ++c) {
+      Engine::Transform* child = Engine::GameObject::Create("child", parent)->transform();
+      child->SetLocalPosition({0, 0, static_cast<float>(c)});
+      all.push_back(child);
+    }
+  }
+  return all;
+}
+
+void ReadTransforms(benchmark::State& state, bool moveEachFrame) {
+  Engine::TestHost host;
+  std::vector<Engine::Transform*> all = MakeTransforms();
+  float x = 0;
+  for (auto _ : state) {
+    if (moveEachFrame) {
+      x += 0.001f;
+      for (Engine::Transform* t : all) t->SetLocalPosition({x, t->localPosition().y, t->localPosition().z});
+    }
+    for (Engine::Transform* t : all) benchmark::DoNotOptimize(t->localToWorldMatrix());
+  }
+}
+void BM_TransformReadsDirty(benchmark::State& state) { ReadTransforms(state, true); }
+BENCHMARK(BM_TransformReadsDirty);
+void BM_TransformReadsCached(benchmark::State& state) { ReadTransforms(state, false); }
+BENCHMARK(BM_TransformReadsCached);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -27,7 +27,6 @@
 #include "foundation/localization/LocalizeReader.hpp"
 #include "foundation/net/CacheManager.hpp"
 #include "foundation/net/FileDownloader.hpp"
-#include "foundation/pool/ObjectPoolSystem.hpp"
 #include "tools/content-server/ContentServer.hpp"
 #include "xr/VRSystemManager.hpp"
 
@@ -87,15 +86,15 @@ class DemoDevice {
     fs::remove_all(dir_, ec);
   }
 
+  // What the engine runtime does not own yet; the test host's fresh runtime resets the rest (the
+  // world, scenes, templates, the object pool, the global state).
   static void ResetProcessState() {
     ZemkoLib::FileManager::Flush();
     Engine::Debug::SetFilterLogType(Engine::LogType::Log);
     Orvanta::NavigationManager::ResetForTests();
-    ZemkoLib::ObjectPoolSystem::ClearObjectPooling();
     Orvanta::AppLogicCenter::ClearAllValues();
     ZemkoLib::FileDownloader::StopAllDownload();
     ZemkoLib::CacheManager::SetDefaultCacheProcessor();
-    Orvanta::DataContainer::ResetForTests();
     Orvanta::VRSystemManager::ResetForTests();
     ZemkoLib::LocalizeReader::ResetInstance();
     Orvanta::APICommunicationService::errorReportLimiter().Reset();

@@ -2,6 +2,7 @@
 
 #include "content/EnumName.hpp"
 #include "engine/Format.hpp"
+#include "engine/Runtime.hpp"
 
 #include <utility>
 #include <vector>
@@ -14,9 +15,12 @@ constexpr std::size_t MaxFreeSets = 64;
 // use of it would pay for the large one.
 constexpr std::size_t MaxPooledBuckets = 256;
 
+// Owned by the engine runtime as a pool: it outlives the global state that still returns sets to it.
+struct FreeSetPool {
+  std::vector<MediaSourceUrlSet> sets;
+};
 std::vector<MediaSourceUrlSet>& FreeSets() {
-  static std::vector<MediaSourceUrlSet> sets;
-  return sets;
+  return Engine::Runtime::Current().Service<FreeSetPool>(Engine::ServiceStage::Pool).sets;
 }
 }  // namespace
 

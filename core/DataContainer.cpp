@@ -9,6 +9,7 @@
 #include "core/SceneDataManager.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
 
 namespace Orvanta {
@@ -17,10 +18,11 @@ namespace {
 // Saved by a main version of 16 or lower: the layout of the settings changed since.
 constexpr int kLastOutdatedUserSettingVersion = 16;
 
-std::unique_ptr<DataContainer>& Instance() {
-  static std::unique_ptr<DataContainer> container;
-  return container;
-}
+// Owned by the engine runtime as global state: torn down before the pools it still uses.
+struct Holder {
+  std::unique_ptr<DataContainer> container;
+};
+std::unique_ptr<DataContainer>& Instance() { return Engine::Runtime::Current().Service<Holder>().container; }
 }  // namespace
 
 DataContainer& DataContainer::instance() {

@@ -63,8 +63,9 @@ Engine::GameObject* BuildDialog(Engine::Transform* parent) {
 }  // namespace
 
 const Engine::Prefab* DownloadDialogScript::DefaultTemplate() {
-  static const Engine::Prefab* prefab = Engine::Templates::Register(kTemplateKey, BuildDialog);
-  return prefab;
+  // Templates belong to the engine runtime: register in the current one when it lacks it.
+  const Engine::Prefab* prefab = Engine::Templates::Get(kTemplateKey);
+  return prefab ? prefab : Engine::Templates::Register(kTemplateKey, BuildDialog);
 }
 
 DownloadDialogScript* DownloadDialogScript::CreateDialog(const Engine::Prefab* dialogTemplate, bool enableStream,

@@ -11,23 +11,29 @@
 #include <sstream>
 
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/World.hpp"
 
 namespace fs = std::filesystem;
 
 namespace Engine {
 namespace {
-struct AppState {
+// The device's configuration (set once from the command line; tests set it around their hosts).
+struct DeviceState {
   DeviceProfile profile;
   DeviceFolders folders;
+};
+DeviceState& D() {
+  static DeviceState* s = new DeviceState();
+  return *s;
+}
+// The application's run state, owned by the engine runtime.
+struct RunState {
   bool quitting = false;
   bool focused = true;
   bool paused = false;
 };
-AppState& A() {
-  static AppState* s = new AppState();
-  return *s;
-}
+RunState& A() { return Runtime::Current().Service<RunState>(ServiceStage::Engine); }
 
 std::string DefaultDataHome() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return x;
@@ -84,16 +90,16 @@ const char* RuntimePlatformName(RuntimePlatform p) {
   return "Unknown";
 }
 
-DeviceProfile& Application::profile() { return A().profile; }
+DeviceProfile& Application::profile() { return D().profile; }
 
 DeviceFolders& Application::folders() {
-  auto& f = A().folders;
+  auto& f = D().folders;
   if (f.persistentDataPath.empty()) FillDefaultFolders(f);
   return f;
 }
 
 bool Application::SetProfileField(const std::string& key, const std::string& value, std::string* error) {
-  DeviceProfile& p = A().profile;
+  DeviceProfile& p = D().profile;
   auto fail = [&](const std::string& why) {
     if (error) *error = "device profile field " + key + ": " + why;
     return false;
@@ -157,7 +163,7 @@ std::string Application::OptionsHelp() {
 }
 
 bool Application::Configure(int argc, char** argv, std::vector<std::string>* rest, std::string* error) {
-  auto& f = A().folders;
+  auto& f = D().folders;
   // The bundled default profile of the assets folder first, then the options in order.
   std::string assets = ORV_ASSETS_DIR;
   for (int i = 1; i + 1 < argc; ++i)
@@ -227,7 +233,7 @@ bool Application::isMobilePlatform() {
 }
 
 std::int64_t Application::FreeStorageMB() {
-  if (A().profile.freeStorageMB) return *A().profile.freeStorageMB;
+  if (D().profile.freeStorageMB) return *D().profile.freeStorageMB;
   struct statvfs st {};
   std::string path = folders().persistentDataPath;
   std::error_code ec;

@@ -8,6 +8,7 @@
 
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Task.hpp"
 #include "engine/Time.hpp"
@@ -21,25 +22,44 @@ struct Pump {
   EventToken token;
   std::function<void()> fn;
 };
+// Pumps of one phase; removals during the pass leave empty slots, compacted after it.
+struct PumpList {
+  std::vector<Pump> items;
+  int iterating = 0;
+  bool holes = false;
+};
 struct LoopState {
-  std::vector<Pump> pumps[3];
+  PumpList pumps[3];
   EventToken nextToken = 0;
   std::vector<Tickable*> tickables;
   bool tickHoles = false;
   double fixedAccumulator = 0;
-  std::mutex postMutex;
-  std::vector<std::function<void()>> posted;
 };
-LoopState& L() {
-  static LoopState* s = new LoopState();
-  return *s;
+
+// Work posted from other threads: process-wide, so that a thread never reaches into a runtime (which
+// the main thread may be replacing). Never destroyed: threads may post while the process exits.
+struct PostQueue {
+  std::mutex mutex;
+  std::vector<std::function<void()>> work;
+};
+PostQueue& Posted() {
+  static PostQueue* q = new PostQueue();
+  return *q;
 }
+LoopState& L() { return Runtime::Current().Service<LoopState>(ServiceStage::Engine); }
 
 void RunPumps(LoopPhase phase) {
-  auto& list = L().pumps[static_cast<int>(phase)];
-  for (size_t i = 0; i < list.size(); ++i) {
-    auto fn = list[i].fn;  // a pump may remove itself
+  PumpList& list = L().pumps[static_cast<int>(phase)];
+  ++list.iterating;
+  // Index loop: pumps added during the pass run in it; removed ones are skipped.
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    if (list.items[i].token == 0) continue;
+    auto fn = list.items[i].fn;  // a pump may remove itself
     Guarded("frame pump", fn);
+  }
+  if (--list.iterating == 0 && list.holes) {
+    std::erase_if(list.items, [](const Pump& p) { return p.token == 0; });
+    list.holes = false;
   }
 }
 
@@ -83,8 +103,9 @@ namespace {
 void RunPosted() {
   std::vector<std::function<void()>> work;
   {
-    std::lock_guard<std::mutex> lock(L().postMutex);
-    work.swap(L().posted);
+    PostQueue& q = Posted();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    work.swap(q.work);
   }
   for (auto& fn : work) Guarded("main-thread work", fn);
 }
@@ -96,19 +117,30 @@ Tickable::~Tickable() { detail::TickableRegistry::Remove(this); }
 EventToken Loop::AddPump(LoopPhase phase, std::function<void()> fn) {
   auto& st = L();
   EventToken t = ++st.nextToken;
-  st.pumps[static_cast<int>(phase)].push_back({t, std::move(fn)});
+  st.pumps[static_cast<int>(phase)].items.push_back({t, std::move(fn)});
   return t;
 }
 
 void Loop::RemovePump(LoopPhase phase, EventToken token) {
-  auto& list = L().pumps[static_cast<int>(phase)];
-  list.erase(std::remove_if(list.begin(), list.end(), [token](const Pump& p) { return p.token == token; }),
-             list.end());
+  if (token == 0) return;
+  PumpList& list = L().pumps[static_cast<int>(phase)];
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    if (list.items[i].token != token) continue;
+    if (list.iterating > 0) {
+      list.items[i].token = 0;
+      list.items[i].fn = nullptr;
+      list.holes = true;
+    } else {
+      list.items.erase(list.items.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return;
+  }
 }
 
 void Loop::PostToMainThread(std::function<void()> fn) {
-  std::lock_guard<std::mutex> lock(L().postMutex);
-  L().posted.push_back(std::move(fn));
+  PostQueue& q = Posted();
+  std::lock_guard<std::mutex> lock(q.mutex);
+  q.work.push_back(std::move(fn));
 }
 
 Event<>& Loop::beforeFrame() {

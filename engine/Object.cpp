@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/World.hpp"
 
 namespace Engine {
@@ -96,6 +97,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     Debug::LogError("Transform.SetParent(): cannot parent an object under itself or its children");
     return;
   }
+  if (!World::Get().MayReparent(gameObject_, newParent ? newParent->gameObject_ : nullptr)) return;
   const Vector3 wp = position();
   const Quaternion wr = rotation();
   const Vector3 ws = lossyScale();
@@ -118,6 +120,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     gameObject_->sceneId_ = scene;
     gameObject_->persistent_ = persistent;
   }
+  World::Get().LeftDestroyedHierarchy(gameObject_);
   gameObject_->UpdateActiveInHierarchy(parent_ ? parent_->gameObject_->activeInHierarchy() : true);
 }
 
@@ -254,7 +257,14 @@ GameObject* GameObject::CreateWithTransform(std::string name, Transform* parent,
   go->sceneId_ = World::Get().activeSceneId();
   GameObject* raw = go.get();
   World::Get().Adopt(std::move(go));
-  if (parent) raw->transform_->SetParent(parent, false);
+  if (parent && parent->gameObject()->IsDestroyed()) {
+    // Nothing may be added to a dying hierarchy: the caller gets an object that is gone already.
+    Debug::LogError(Format("GameObject.Create(): the parent {0} of {1} is destroyed; the object is destroyed too",
+                           parent->gameObject()->name, raw->name));
+    World::Get().MarkDestroy(raw);
+  } else if (parent) {
+    raw->transform_->SetParent(parent, false);
+  }
   return raw;
 }
 
@@ -365,9 +375,11 @@ GameObject* Prefab::Instantiate(Transform* parent) const {
 }
 
 namespace {
+struct TemplateTableService {
+  std::map<std::string, std::unique_ptr<Prefab>> table;
+};
 std::map<std::string, std::unique_ptr<Prefab>>& TemplateTable() {
-  static std::map<std::string, std::unique_ptr<Prefab>> t;
-  return t;
+  return Runtime::Current().Service<TemplateTableService>(ServiceStage::Engine).table;
 }
 }  // namespace
 
@@ -400,10 +412,9 @@ GameObject* Templates::Instantiate(const std::string& key, Transform* parent) {
 // ---------------------------------------------------------------------------------------------
 // World
 
-World& World::Get() {
-  static World* w = new World();  // lives for the process; never torn down during static exit
-  return *w;
-}
+World& World::Get() { return Runtime::Current().world(); }
+
+World::~World() { Reset(); }
 
 void World::Adopt(std::unique_ptr<GameObject> go) {
   GameObject* raw = go.get();
@@ -522,6 +533,7 @@ void World::BroadcastFocus(bool focused) { ForEachLive([focused](Component* c) {
 void World::BroadcastQuit() { ForEachLive([](Component* c) { c->OnQuit(); }); }
 
 void World::MarkDestroy(Object* obj) {
+  obj->destroyRequested_ = true;
   if (obj->destroyed_) return;
   if (auto* c = dynamic_cast<Component*>(obj)) {
     c->destroyed_ = true;
@@ -544,41 +556,79 @@ void World::MarkDestroy(Object* obj) {
   destroyPending_ = true;
 }
 
+bool World::MayReparent(const GameObject* go, const GameObject* newParent) const {
+  const Transform* oldParent = go->transform()->parent();
+  if (go->blocked_ || (oldParent && oldParent->gameObject()->blocked_)) {
+    Debug::LogError(Format("Transform.SetParent(): {0} is being destroyed; its parent stays", go->name));
+    return false;
+  }
+  if (go->destroyRequested_) {
+    Debug::LogError(Format("Transform.SetParent(): {0} is destroyed; its parent stays", go->name));
+    return false;
+  }
+  if (newParent && newParent->destroyed_) {
+    Debug::LogError(Format("Transform.SetParent(): the new parent {0} of {1} is destroyed; the parent stays",
+                           newParent->name, go->name));
+    return false;
+  }
+  return true;
+}
+
+void World::LeftDestroyedHierarchy(GameObject* go) {
+  if (!go->destroyed_ || go->destroyRequested_) return;
+  // Marked only through an ancestor: clear the marks, except below objects destroyed themselves.
+  std::vector<GameObject*> stack{go};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (g->destroyRequested_) continue;
+    g->destroyed_ = false;
+    for (auto& c : g->components_)
+      if (!c->destroyRequested_) c->destroyed_ = false;
+    for (Transform* ch : g->transform()->children()) stack.push_back(ch->gameObject());
+  }
+}
+
 void World::FlushDestroyed() {
-  // Marked objects may own each other (a marked parent deletes its marked children), so collect
-  // the topmost marked objects by scanning rather than keeping raw pointers.
+  // Hooks may destroy other marked objects at once, so the flush keeps handles, not pointers.
   if (!destroyPending_) return;
   destroyPending_ = false;
-  std::vector<GameObject*> roots;
-  std::vector<Component*> comps;
+  // Components first, then hierarchies, each in the order they were made.
+  using Entry = std::pair<InstanceId, detail::ObjectHandle>;
+  std::vector<Entry> roots, comps;
   for (auto& [ptr, owned] : objects_) {
     if (ptr->destroyed_) {
       Transform* p = ptr->transform()->parent();
-      if (!p || !p->gameObject()->destroyed_) roots.push_back(ptr);
+      if (!p || !p->gameObject()->destroyed_) roots.emplace_back(ptr->GetInstanceID(), detail::ObjectHandle(ptr));
     } else {
       for (auto& c : ptr->components_)
-        if (c->destroyed_) comps.push_back(c.get());
+        if (c->destroyed_) comps.emplace_back(c->GetInstanceID(), detail::ObjectHandle(c.get()));
     }
   }
-  for (Component* c : comps) DestroyComponentNow(c);
-  std::sort(roots.begin(), roots.end(),
-            [](GameObject* a, GameObject* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-  for (GameObject* g : roots) DestroyGameObjectNow(g);
+  const auto byId = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+  std::sort(comps.begin(), comps.end(), byId);
+  std::sort(roots.begin(), roots.end(), byId);
+  for (const auto& [id, h] : comps)
+    if (auto* c = static_cast<Component*>(h.Lookup()); c && c->destroyed_) TearDownComponent(c);
+  for (const auto& [id, h] : roots)
+    if (auto* g = static_cast<GameObject*>(h.Lookup()); g && g->destroyed_) TearDown(g);
 }
 
 void World::DestroyNow(Object* obj) {
   if (auto* c = dynamic_cast<Component*>(obj)) {
-    c->destroyed_ = true;
-    c->StopAllTasks();
-    DestroyComponentNow(c);
+    c->destroyRequested_ = true;
+    TearDownComponent(c);
   } else if (auto* go = dynamic_cast<GameObject*>(obj)) {
-    MarkDestroy(go);
-    DestroyGameObjectNow(go);
+    go->destroyRequested_ = true;
+    TearDown(go);
   }
 }
 
-void World::DestroyComponentNow(Component* c) {
-  GameObject* go = c->gameObject_;
+void World::RunTeardownHooks(Component* c) {
+  if (c->blocked_) return;
+  c->blocked_ = true;
+  c->destroyed_ = true;
+  c->StopAllTasks();
   if (c->live_) {
     ComponentLeftLive(c);
     Guarded("OnDisable", [&] { c->OnDisable(); });
@@ -586,6 +636,17 @@ void World::DestroyComponentNow(Component* c) {
   if (c->created_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
   for (auto& p : pendingStart_)
     if (p == c) p = nullptr;
+}
+
+void World::TearDownComponent(Component* c) {
+  if (c->blocked_) return;
+  GameObject* go = c->gameObject_;
+  if (go && go->blocked_) {
+    // Its object's teardown is running and takes the component with it.
+    c->destroyed_ = true;
+    return;
+  }
+  RunTeardownHooks(c);
   if (!go) return;
   auto& list = go->components_;
   auto it = std::find_if(list.begin(), list.end(), [c](auto& u) { return u.get() == c; });
@@ -595,32 +656,30 @@ void World::DestroyComponentNow(Component* c) {
   }
 }
 
-void World::DestroyGameObjectNow(GameObject* go) {
-  if (objects_.find(go) == objects_.end()) return;
-  // Hooks parent first, then children; memory children first.
+void World::TearDown(GameObject* go) {
+  if (go->blocked_ || objects_.find(go) == objects_.end()) return;
   std::vector<GameObject*> order;
   std::vector<GameObject*> stack{go};
   while (!stack.empty()) {
     GameObject* g = stack.back();
     stack.pop_back();
+    if (g->blocked_) {
+      // A hook of a teardown below destroys this hierarchy at once: finish that one first and
+      // take this one at the end of the frame.
+      MarkDestroy(go);
+      return;
+    }
     order.push_back(g);
-    g->destroyed_ = true;
     for (Transform* ch : g->transform()->children()) stack.push_back(ch->gameObject());
   }
   for (GameObject* g : order) {
-    for (size_t i = 0; i < g->components_.size(); ++i) {
-      Component* c = g->components_[i].get();
-      c->destroyed_ = true;
-      c->StopAllTasks();
-      if (c->live_) {
-        ComponentLeftLive(c);
-        Guarded("OnDisable", [&] { c->OnDisable(); });
-      }
-      if (c->created_) Guarded("OnDestroy", [&] { c->OnDestroy(); });
-      for (auto& p : pendingStart_)
-        if (p == c) p = nullptr;
-    }
+    g->destroyed_ = true;
+    g->blocked_ = true;
   }
+  // While blocked the tree keeps its shape (no re-parenting, no new children, no nested teardown),
+  // so the pointers in `order` stay valid through the hooks. Index loop: hooks may add components.
+  for (GameObject* g : order)
+    for (size_t i = 0; i < g->components_.size(); ++i) RunTeardownHooks(g->components_[i].get());
   if (Transform* p = go->transform()->parent()) {
     auto& sib = p->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), go->transform()), sib.end());
@@ -637,14 +696,26 @@ void World::DestroyGameObjectNow(GameObject* go) {
   }
 }
 
+namespace {
+std::vector<detail::ObjectHandle> Handles(const std::vector<GameObject*>& objects) {
+  std::vector<detail::ObjectHandle> out;
+  out.reserve(objects.size());
+  for (GameObject* g : objects) out.emplace_back(g);
+  return out;
+}
+}  // namespace
+
 void World::DestroyNonPersistent() {
-  for (GameObject* g : Roots())
-    if (!g->persistent_ && objects_.count(g)) DestroyNow(g);
+  for (const auto& h : Handles(Roots()))
+    if (auto* g = static_cast<GameObject*>(h.Lookup()); g && !g->persistent_ && !g->transform()->parent())
+      DestroyNow(g);
 }
 
 void World::Reset() {
-  for (GameObject* g : Roots())
-    if (objects_.count(g)) DestroyNow(g);
+  // Hooks of one root may create objects: repeat until the world is empty.
+  for (int pass = 0; pass < 8 && !objects_.empty(); ++pass)
+    for (const auto& h : Handles(Roots()))
+      if (auto* g = static_cast<GameObject*>(h.Lookup()); g && !g->transform()->parent()) DestroyNow(g);
   destroyPending_ = false;
   pendingStart_.clear();
   for (auto& l : lists_) l = HookList{};

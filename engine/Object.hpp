@@ -33,8 +33,11 @@ class Object {
   virtual ~Object();
 
   InstanceId GetInstanceID() const { return id_; }
-  // True once Destroy() was called (the memory goes at the end of the frame).
+  // True once Destroy() was called on the object or an object above it (the memory goes at the
+  // end of the frame).
   bool IsDestroyed() const { return destroyed_; }
+  // True while the object is being torn down: its hierarchy can no longer change.
+  bool IsBeingDestroyed() const { return blocked_; }
 
   std::string name;
 
@@ -49,6 +52,8 @@ class Object {
  protected:
   friend class World;
   bool destroyed_ = false;
+  bool destroyRequested_ = false;  // Destroy() was called on this very object
+  bool blocked_ = false;           // teardown runs: no re-parenting, no new children
 
  private:
   InstanceId id_;
@@ -58,7 +63,17 @@ class Object {
 
 namespace detail {
 Object* LookupSlot(std::uint32_t slot, std::uint32_t gen);
-}
+
+// Slot and generation of an object, resolved whether or not it is marked destroyed: the engine's
+// own teardown holds these instead of raw pointers while hooks run.
+struct ObjectHandle {
+  std::uint32_t slot = 0;
+  std::uint32_t gen = 0;
+  ObjectHandle() = default;
+  explicit ObjectHandle(const Object* o) : slot(o->slot()), gen(o->generation()) {}
+  Object* Lookup() const { return gen ? LookupSlot(slot, gen) : nullptr; }
+};
+}  // namespace detail
 
 // Weak handle to an engine object: id plus generation. Get() is null once the object is destroyed.
 template <class T>
@@ -337,6 +352,28 @@ T* Component::GetComponent() const {
 
 // Marks a root object (or the root of the given object) as surviving engine scene loads.
 void DontDestroyOnLoad(GameObject* obj);
+
+// Weak handle to a transform (of type T, the transform's own type or a base of it) through its
+// object's handle: null once the object is destroyed.
+template <class T = Transform>
+class TransformRef {
+ public:
+  TransformRef() = default;
+  TransformRef(std::nullptr_t) {}
+  TransformRef(const T* t) : go_(t ? t->gameObject() : nullptr) {}
+  T* Get() const {
+    GameObject* go = go_.Get();
+    return go ? static_cast<T*>(go->transform()) : nullptr;
+  }
+  T* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool IsAlive() const { return Get() != nullptr; }
+  void Reset() { go_.Reset(); }
+  bool operator==(const T* p) const { return Get() == p; }
+
+ private:
+  Ref<GameObject> go_;
+};
 
 // An object template ("prefab"): a key and a factory that builds a copy under a parent.
 class Prefab {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/World.hpp"
 
 namespace Engine {
@@ -15,10 +16,7 @@ struct SceneState {
   std::vector<std::shared_ptr<AsyncOperation>> async;
   int nextSceneId = 1;
 };
-SceneState& S() {
-  static SceneState* s = new SceneState();
-  return *s;
-}
+SceneState& S() { return Runtime::Current().Service<SceneState>(ServiceStage::Engine); }
 constexpr int kAsyncFrames = 3;  // frames a background load takes before it can switch
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/Time.hpp"
 
 namespace Engine {
@@ -17,6 +18,7 @@ TaskState::~TaskState() = default;
 
 void Task::promise_type::unhandled_exception() {
   Debug::LogException(std::current_exception(), "task");
+  state->failed = true;
 }
 
 Task& Task::operator=(Task&& o) noexcept {
@@ -40,8 +42,16 @@ bool Task::await_suspend(std::coroutine_handle<promise_type> parent) {
   auto& ps = parent.promise().state;
   auto child = Scheduler::Get().Adopt(Release(), ps->owner, ps->owned);
   if (!child) return false;
+  child->chain = ps->chain;
+  child->parent = ps;
+  child->depth = ps->depth + 1;
+  ps->child = child;
   Scheduler::Get().Resume(child);
-  if (child->finished) return false;  // ended in its first step: go on at once
+  if (ps->stopped) return true;  // the child failed or stopped this task: it ends when it suspends
+  if (child->finished) {
+    ps->child.reset();
+    return false;  // ended in its first step: go on at once
+  }
   ps->wait = TaskState::Wait::Task;
   ps->sinceFrame = Time::frameCount();
   ps->awaited = child;
@@ -55,10 +65,7 @@ bool TaskHandle::IsRunning() const {
 }
 
 void TaskHandle::Stop() {
-  auto s = state_.lock();
-  if (!s || s->finished) return;
-  s->stopped = true;
-  if (!s->running) Scheduler::Get().Finish(s);
+  if (auto s = state_.lock()) Scheduler::Get().Stop(s);
 }
 
 void TaskHandle::await_suspend(std::coroutine_handle<Task::promise_type> h) const {
@@ -72,14 +79,12 @@ void TaskHandle::await_suspend(std::coroutine_handle<Task::promise_type> h) cons
 
 // ---------------------------------------------------------------------------------------------
 
-Scheduler& Scheduler::Get() {
-  static Scheduler* s = new Scheduler();
-  return *s;
-}
+Scheduler& Scheduler::Get() { return Runtime::Current().scheduler(); }
 
 std::shared_ptr<TaskState> Scheduler::Adopt(std::shared_ptr<TaskState> st, Ref<Component> owner, bool owned) {
   if (!st || !st->handle || st->started) return nullptr;
   st->started = true;
+  if (!st->chain) st->chain = std::make_shared<TaskChain>();
   st->owner = owner;
   st->owned = owned;
   if (owned) {
@@ -128,8 +133,7 @@ void Scheduler::Resume(const std::shared_ptr<TaskState>& st) {
   if (st->owned) {
     Component* c = st->owner.Get();
     if (!c || !c->gameObject() || !c->gameObject()->activeInHierarchy()) {
-      st->stopped = true;
-      Finish(st);
+      Stop(st);
       return;
     }
   }
@@ -137,15 +141,47 @@ void Scheduler::Resume(const std::shared_ptr<TaskState>& st) {
   st->wait = TaskState::Wait::None;
   st->cond = nullptr;
   st->awaited.reset();
+  st->child.reset();
+  const std::shared_ptr<TaskChain> chain = st->chain;
+  const std::coroutine_handle<> h = st->handle;
   st->running = true;
-  st->handle.resume();
+  ++chain->running;
+  h.resume();
+  --chain->running;
   st->running = false;
-  if (st->handle.done() || st->stopped)
+  if (st->failed) {
+    // A failed nested task takes the tasks awaiting it down with it.
+    for (auto p = st->parent.lock(); p; p = p->parent.lock()) p->stopped = true;
+  }
+  if (st->finished) {
+  } else if (h.done() || st->stopped || st->failed) {
     Finish(st);
-  else if (st->wait != TaskState::Wait::Task || !st->awaited || !st->awaited->finished)
+  } else if (st->wait != TaskState::Wait::Task || !st->awaited || !st->awaited->finished) {
     File(st);
-  else
+  } else {
     Resume(st);  // the awaited task ended while this one was still running
+  }
+  if (chain->running == 0 && !chain->reclaim.empty()) Reclaim(*chain);
+}
+
+void Scheduler::Reclaim(TaskChain& chain) {
+  // Nested tasks first: a frame's locals may refer to its parent's.
+  auto frames = std::move(chain.reclaim);
+  chain.reclaim.clear();
+  std::stable_sort(frames.begin(), frames.end(), [](auto& a, auto& b) { return a.first > b.first; });
+  for (auto& [depth, h] : frames) h.destroy();
+}
+
+void Scheduler::Stop(const std::shared_ptr<TaskState>& st) {
+  if (!st || st->finished) return;
+  std::vector<std::shared_ptr<TaskState>> down;
+  for (auto t = st; t && !t->finished; t = t->child) {
+    t->stopped = true;
+    down.push_back(t);
+  }
+  // Innermost first; a running task ends when it next suspends.
+  for (auto it = down.rbegin(); it != down.rend(); ++it)
+    if (!(*it)->running) Finish(*it);
 }
 
 void Scheduler::File(const std::shared_ptr<TaskState>& st) {
@@ -164,10 +200,16 @@ void Scheduler::Finish(const std::shared_ptr<TaskState>& st) {
   st->finished = true;
   st->cond = nullptr;
   st->awaited.reset();
+  st->child.reset();
   if (st->handle) {
     auto h = st->handle;
     st->handle = {};
-    h.destroy();
+    if (st->chain) {
+      st->chain->reclaim.emplace_back(st->depth, h);
+      if (st->chain->running == 0) Reclaim(*st->chain);
+    } else {
+      h.destroy();
+    }
   }
   // Tasks waiting for this one go on at once (a nested task's parent continues in the same frame).
   auto waiters = std::move(st->waiters);
@@ -254,10 +296,7 @@ void Scheduler::StopAll() {
   auto all = std::move(all_);
   all_.clear();
   for (auto& w : all)
-    if (auto st = w.lock()) {
-      st->stopped = true;
-      if (!st->running) Finish(st);
-    }
+    if (auto st = w.lock()) Stop(st);
   frames_ = Heap{};
   scaled_ = Heap{};
   real_ = Heap{};
@@ -281,7 +320,7 @@ void Component::StopAllTasks() {
   auto list = std::move(tasks_);
   tasks_.clear();
   for (auto& w : list)
-    if (auto st = w.lock()) TaskHandle(st).Stop();
+    if (auto st = w.lock()) Scheduler::Get().Stop(st);
 }
 
 }  // namespace Engine

@@ -25,6 +25,14 @@
 
 namespace Engine {
 
+// Tasks that await each other as nested tasks (co_await SubTask()) form one chain: a stop travels
+// down it, a failure stops the tasks above, and no frame of the chain is freed while any task of it
+// runs (a nested task may read its parent's locals).
+struct TaskChain {
+  int running = 0;
+  std::vector<std::pair<int, std::coroutine_handle<>>> reclaim;  // (depth, frame) freed once idle
+};
+
 class TaskState {
  public:
   enum class Wait { None, Frames, ScaledTime, RealTime, EndOfFrame, Until, While, Task };
@@ -44,6 +52,11 @@ class TaskState {
   std::uint32_t epoch = 0;      // bumped at each resume: older queue entries are stale
   std::uint64_t seq = 0;        // order of filing, for a deterministic resumption order
   std::vector<std::weak_ptr<TaskState>> waiters;
+  std::shared_ptr<TaskChain> chain;
+  std::weak_ptr<TaskState> parent;     // the task awaiting this one as a nested task
+  std::shared_ptr<TaskState> child;    // the nested task this one awaits
+  int depth = 0;                       // place in the chain, 0 at its top
+  bool failed = false;                 // ended by an exception
   ~TaskState();
 };
 
@@ -105,6 +118,8 @@ class Scheduler {
   void ResumeEndOfFrame();// after drawing
   void StopAll();
   size_t runningCount() const;
+  // Stops the task and the nested tasks it awaits; frames go once no task of the chain runs.
+  void Stop(const std::shared_ptr<TaskState>& st);
 
   // internal
   void Resume(const std::shared_ptr<TaskState>& st);
@@ -112,6 +127,7 @@ class Scheduler {
   std::shared_ptr<TaskState> Adopt(std::shared_ptr<TaskState> st, Ref<Component> owner, bool owned);
 
  private:
+  friend class Runtime;
   Scheduler() = default;
   // Waiting tasks are filed by what they wait for: timed waits in heaps (a long wait costs nothing
   // per frame), conditions polled each frame, end-of-frame waits in a list.
@@ -127,6 +143,7 @@ class Scheduler {
   void DrainDue(Heap& heap, double now, std::int64_t frame, std::vector<Entry>& batch);
   static bool Current(const Entry& e) { return e.epoch == e.st->epoch && !e.st->finished; }
   bool ConditionHolds(TaskState& st) const;
+  static void Reclaim(TaskChain& chain);
 
   Heap frames_, scaled_, real_;
   std::vector<Entry> polled_, endOfFrame_, batch_;

@@ -3,33 +3,23 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/Application.hpp"
 #include "engine/Loop.hpp"
-#include "engine/SceneManager.hpp"
-#include "engine/Task.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/Time.hpp"
-#include "engine/World.hpp"
+#include "engine/input/Input.hpp"
 
 namespace Engine {
 
-namespace {
-void ResetEngine() {
-  World::Get().Reset();
-  Scheduler::Get().StopAll();
-  SceneManager::ResetForTests();
-  Application::ResetQuitForTests();
-  Time::ResetForTests();
-}
-}  // namespace
-
 TestHost::TestHost(double frameRate) : frameTime_(1.0 / frameRate) {
-  ResetEngine();
+  Runtime::Renew();
+  Input::ResetForTests();
   Time::SetRealtimeClock([this] { return realTime_; });
 }
 
 TestHost::~TestHost() {
-  ResetEngine();
-  Time::SetRealtimeClock(nullptr);
+  // Tear down while the fake clock still answers; the next test starts from a fresh runtime too.
+  Runtime::Renew();
+  Input::ResetForTests();
 }
 
 void TestHost::Step(int frames) {

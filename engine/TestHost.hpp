@@ -1,7 +1,7 @@
 #pragma once
 // Steps the frame loop frame by frame with a fixed frame time and a fake real-time clock, so a test
-// can say "after 150 frames at 60 Hz" exactly. Construct one per test: it resets the world, the
-// scheduler, time and the scene manager, and tears them down again.
+// can say "after 150 frames at 60 Hz" exactly. Construct one per test: it makes a fresh engine
+// runtime (world, scheduler, loop, time, scenes, templates, services) and tears it down again.
 #include <cstdint>
 #include <functional>
 

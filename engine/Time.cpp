@@ -2,21 +2,24 @@
 
 #include <chrono>
 
+#include "engine/Runtime.hpp"
+
 namespace Engine {
 namespace {
 double SteadySeconds() {
   static const auto start = std::chrono::steady_clock::now();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-Time::Clock& ClockRef() {
-  static Time::Clock c = SteadySeconds;
-  return c;
-}
 }  // namespace
 
-double Time::realtimeSinceStartup() { return ClockRef()(); }
+Time::State& Time::s() { return Runtime::Current().time(); }
 
-void Time::SetRealtimeClock(Clock clock) { ClockRef() = clock ? std::move(clock) : Clock(SteadySeconds); }
+double Time::realtimeSinceStartup() {
+  const Clock& c = s().realtimeClock;
+  return c ? c() : SteadySeconds();
+}
+
+void Time::SetRealtimeClock(Clock clock) { s().realtimeClock = std::move(clock); }
 
 void Time::BeginFrame(double unscaledDelta) {
   State& st = s();
@@ -37,6 +40,10 @@ void Time::BeginFrame(double unscaledDelta) {
   ++st.frameCount;
 }
 
-void Time::ResetForTests() { s() = State{}; }
+void Time::ResetForTests() {
+  Clock clock = std::move(s().realtimeClock);  // the clock is the host's, not the frame's
+  s() = State{};
+  s().realtimeClock = std::move(clock);
+}
 
 }  // namespace Engine

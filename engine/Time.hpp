@@ -5,6 +5,19 @@
 
 namespace Engine {
 
+namespace detail {
+// The frame clock's state; the engine runtime owns it.
+struct TimeState {
+  double delta = 0, unscaledDelta = 0, smoothDelta = 0, smoothUnscaledDelta = 0;
+  double time = 0, unscaledTime = 0, fixedTime = 0;
+  double fixedDelta = 0.02, timeScale = 1, maxDelta = 1.0 / 3.0;
+  std::int64_t frameCount = 0;
+  int targetFrameRate = 60;
+  bool smoothInit = false;
+  std::function<double()> realtimeClock;  // empty: the steady clock
+};
+}  // namespace detail
+
 class Time {
  public:
   static float deltaTime() { return static_cast<float>(s().delta); }
@@ -38,18 +51,8 @@ class Time {
   static void ResetForTests();
 
  private:
-  struct State {
-    double delta = 0, unscaledDelta = 0, smoothDelta = 0, smoothUnscaledDelta = 0;
-    double time = 0, unscaledTime = 0, fixedTime = 0;
-    double fixedDelta = 0.02, timeScale = 1, maxDelta = 1.0 / 3.0;
-    std::int64_t frameCount = 0;
-    int targetFrameRate = 60;
-    bool smoothInit = false;
-  };
-  static State& s() {
-    static State st;
-    return st;
-  }
+  using State = detail::TimeState;
+  static State& s();
 };
 
 }  // namespace Engine

@@ -1,6 +1,6 @@
 #pragma once
 // The engine's object world: owns every game object, dispatches the per-frame hooks and carries
-// out deferred destruction. One world per process.
+// out deferred destruction. The engine runtime owns it; Get() is the current runtime's.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -42,11 +42,21 @@ class World {
   void DestroyNow(Object* obj);
   void ComponentBecameLive(Component* c);
   void ComponentLeftLive(Component* c);
+  // Whether go may move under newParent (null: to the root); logs the reason when not.
+  bool MayReparent(const GameObject* go, const GameObject* newParent) const;
+  // go moved out of a hierarchy marked for destruction before the flush: it lives on, unless it
+  // was destroyed itself.
+  void LeftDestroyedHierarchy(GameObject* go);
+
+  World() = default;
+  ~World();
 
  private:
-  World() = default;
-  void DestroyGameObjectNow(GameObject* go);
-  void DestroyComponentNow(Component* c);
+  // The one teardown of a hierarchy: every object is blocked (the tree cannot change), hooks run
+  // parent first, memory goes children first.
+  void TearDown(GameObject* go);
+  void TearDownComponent(Component* c);
+  void RunTeardownHooks(Component* c);
   // Components that receive one per-frame hook; removals leave null slots, compacted after a pass.
   struct HookList {
     std::vector<Component*> items;

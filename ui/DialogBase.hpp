@@ -51,7 +51,7 @@ class DialogBase : public Engine::Component, public ZemkoLib::IRecyclableGameObj
 // renderers and texts, and lets the buttons take rays only while the dialog is open.
 class DialogMeshOnOffAnim : public ZemkoLib::SimpleSwitchAnimationBase {
  public:
-  Engine::Transform* targetTransform = nullptr;
+  Engine::TransformRef<> targetTransform;  // weak: the dialog may outlive its panel
   std::vector<Engine::Ref<RendererController>> renderControllerGroup;
   std::vector<Engine::Ref<Engine::UI::Text>> textGroup;
   std::vector<Engine::Ref<RayInputReaction>> buttonGroup;

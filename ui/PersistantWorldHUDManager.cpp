@@ -21,7 +21,7 @@ SimpleDialogMesh* PersistantWorldHUDManager::ShowSimpleDialog(const std::string&
     currentDialog_.Reset();
   }
   SimpleDialogMesh* dialog = SimpleDialogMesh::CreateDialog(simpleDialogTemplate, content, isTrueFalse, okButtonText,
-                                                            cancelButtonText, std::move(responseAction), dialogContainer);
+                                                            cancelButtonText, std::move(responseAction), dialogContainer.Get());
   PushNewDialog(dialog);
   return dialog;
 }

@@ -12,7 +12,7 @@ namespace Orvanta {
 
 class PersistantWorldHUDManager : public Engine::Component {
  public:
-  Engine::Transform* dialogContainer = nullptr;
+  Engine::TransformRef<> dialogContainer;
   const Engine::Prefab* simpleDialogTemplate = nullptr;
 
   // Closes an open simple dialog with the same text first (without its answer), then shows the
@@ -22,7 +22,7 @@ class PersistantWorldHUDManager : public Engine::Component {
                                      const std::string& cancelButtonText);
   // Makes the dialog the current one; the previous one is hidden and stacked. Null is ignored.
   void PushNewDialog(DialogBase* newDialog);
-  Engine::Transform* GetDialogContainer() const { return dialogContainer; }
+  Engine::Transform* GetDialogContainer() const { return dialogContainer.Get(); }
   // Closes the current and every stacked dialog at once, calling no answer.
   void DestroyAllDialog();
 

@@ -67,8 +67,9 @@ std::string OrLocalised(const std::string& text, const char* key) {
 }  // namespace
 
 const Engine::Prefab* SimpleDialogMesh::DefaultTemplate() {
-  static const Engine::Prefab* prefab = Engine::Templates::Register(kTemplateKey, BuildDialog);
-  return prefab;
+  // Templates belong to the engine runtime: register in the current one when it lacks it.
+  const Engine::Prefab* prefab = Engine::Templates::Get(kTemplateKey);
+  return prefab ? prefab : Engine::Templates::Register(kTemplateKey, BuildDialog);
 }
 
 SimpleDialogMesh* SimpleDialogMesh::CreateDialog(const Engine::Prefab* dialogTemplate, const std::string& newQuestion,

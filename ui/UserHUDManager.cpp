@@ -19,12 +19,12 @@ std::shared_ptr<MediaInteractionDataModel> MakeCommandModel(const char* typeKey,
   return model;
 }
 
-const tsl::ordered_map<std::string, const Engine::Prefab*>& ControlTemplates() {
-  static const tsl::ordered_map<std::string, const Engine::Prefab*> templates = {
+// Templates belong to the engine runtime: looked up (registered when missing) in the current one.
+tsl::ordered_map<std::string, const Engine::Prefab*> ControlTemplates() {
+  return {
       {UserHUDManager::TYPE_COMMAND, HUDControlElement::RegisterTemplate("HUDControl_Command")},
       {UserHUDManager::TYPE_STREAM_STALL, HUDControlElement::RegisterTemplate("HUDControl_Stream_Stall")},
   };
-  return templates;
 }
 
 RectTransform* Corner(const char* name, Engine::Transform* parent, Engine::Vector2 anchor) {

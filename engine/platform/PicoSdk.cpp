@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/Loop.hpp"
+#include "engine/Runtime.hpp"
 #include "engine/physics/Ray.hpp"
 
 namespace Engine::Platform {
@@ -43,13 +44,17 @@ void ApplyKeys(State& s) {
   for (auto& [id, key] : s.controllerKeys) Apply(key);
 }
 
-// Never destroyed: XR systems unsubscribe from it while the process exits.
-State& S() {
-  static State& state = *new State();
-  static const EventToken pump = Loop::AddPump(LoopPhase::Input, [] { ApplyKeys(state); });
-  (void)pump;
-  return state;
-}
+// The stand-in's state, owned by the engine runtime; its keys advance in the input phase.
+struct Device {
+  State state;
+  EventToken pump = Loop::AddPump(LoopPhase::Input, [this] { ApplyKeys(state); });
+  Device() = default;
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  ~Device() { Loop::RemovePump(LoopPhase::Input, pump); }
+};
+
+State& S() { return Runtime::Current().Service<Device>(ServiceStage::Engine).state; }
 
 const KeyState* FindKey(std::string_view name) {
   auto& keys = S().keys;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Log.hpp"
+#include "engine/Runtime.hpp"
 
 namespace ZemkoLib {
 
@@ -20,10 +21,8 @@ struct PoolState {
   std::unordered_map<std::type_index, PlainQueue> poolingObjectDict;
 };
 
-PoolState& State() {
-  static PoolState state;
-  return state;
-}
+// Owned by the engine runtime, which tears pools down after everything that may still use them.
+PoolState& State() { return Engine::Runtime::Current().Service<PoolState>(Engine::ServiceStage::Pool); }
 
 constexpr size_t kPlainWarningThreshold = 64;
 

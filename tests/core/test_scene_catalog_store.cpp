@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/AppManager.hpp"
+#include "core/DataContainer.hpp"
 #include "core/LumoraCacheProcessor.hpp"
 #include "core/SceneDataManager.hpp"
 #include "foundation/io/FileManager.hpp"
@@ -378,6 +379,26 @@ TEST_F(CatalogueOnDisk, RestartAfterAnInterruptedRunRepairsTheCatalogue) {
   }
   EXPECT_EQ(ReadText(ContentFile(3)), Bytes(30000, 'a' + 3));
   EXPECT_TRUE(TempFiles().empty());
+}
+
+// Quitting while a scene download runs: the global state still holds the catalogue, whose running
+// download holds pooled sets of cache keys. Nothing at process exit may return them to a pool that
+// is already gone.
+TEST_F(CatalogueOnDisk, QuittingWhileASceneDownloadRunsExitsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Serve(1, 40000);
+        Merge({.scenes = {{1, {1}}}});
+        Size(1);
+        server->InjectFault("/media/m1", Fault::Delay(std::chrono::milliseconds(2000)));
+        Outcome outcome;
+        Download(1, outcome);
+        world.host.Step(3);
+        Orvanta::DataContainer::instance().InitSceneDataManager(std::move(catalogue));
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "engine/Event.hpp"
 #include "engine/Format.hpp"
+#include "engine/Object.hpp"
+#include "engine/TestHost.hpp"
 
 TEST(Format, IndexedPlaceholders) {
   EXPECT_EQ(Engine::Format("a {0} b {1} {0}", 1, "x"), "a 1 b x 1");
@@ -44,4 +46,49 @@ TEST(Event, ThrowingHandlerDoesNotStopRaise) {
   ev.Subscribe([&] { ++after; });
   ev.Raise();
   EXPECT_EQ(after, 1);
+}
+
+// Subscribers may outlive their publisher: dropping the subscription afterwards touches nothing.
+TEST(Event, SubscriptionsOutlivingTheirEventUnsubscribeSafely) {
+  struct Case {
+    const char* name;
+    bool deleteInRaise;  // a handler deletes the publisher while it raises
+  };
+  for (const Case tc : {Case{"publisher deleted before the subscriber", false},
+                        Case{"publisher deleted by its own handler", true}}) {
+    int calls = 0;
+    {
+      Engine::Subscriptions subs;
+      auto* ev = new Engine::Event<int>();
+      subs.Add(*ev, [&](int) { ++calls; });
+      if (tc.deleteInRaise) {
+        subs.Add(*ev, [ev](int) { delete ev; });
+        subs.Add(*ev, [&](int) { ++calls; });
+        ev->Raise(1);
+        EXPECT_EQ(calls, 1) << tc.name << ": handlers of a deleted event are not called";
+      } else {
+        delete ev;
+      }
+    }  // the subscriptions go after the event
+    SUCCEED() << tc.name;
+  }
+}
+
+TEST(Event, HandlerBoundToAWeakHandleIsDroppedOnceTheTargetIsGone) {
+  Engine::TestHost host;
+  struct Hud : Engine::Component {
+    int scores = 0;
+  };
+  Engine::Event<int> scored;
+  auto* hud = Engine::GameObject::Create("hud")->AddComponent<Hud>();
+  Engine::Subscriptions subs;
+  subs.AddFor(scored, Engine::Ref<Hud>(hud), [](Hud* h, int points) { h->scores += points; });
+  scored.Raise(3);
+  EXPECT_EQ(hud->scores, 3);
+  EXPECT_EQ(scored.Count(), 1u);
+  Engine::Object::Destroy(hud->gameObject());
+  scored.Raise(4);
+  EXPECT_EQ(hud->scores, 3) << "not called once the target tests as gone";
+  EXPECT_EQ(scored.Count(), 0u) << "and dropped";
+  host.Step();
 }
