@@ -240,7 +240,7 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
   ++d.generation;
   ReadCapabilities();
   d.pump = Loop::AddPump(LoopPhase::Draw, [] { AudioDevice::Update(); });
-  if (!d.loopback) {
+  if (!d.loopback || options.feedOnThread) {
     d.threadRun = true;
     d.thread = std::thread(AudioThread);
   }
@@ -289,7 +289,7 @@ std::vector<float> AudioDevice::Render(int frames) {
   out.resize(static_cast<size_t>(frames) * 2);
   for (int done = 0; done < frames;) {
     const int n = std::min(kRenderChunk, frames - done);
-    PumpStreams();
+    if (!d.threadRun) PumpStreams();
     d.renderSamples(d.device, out.data() + static_cast<size_t>(done) * 2, n);
     done += n;
   }

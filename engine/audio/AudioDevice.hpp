@@ -13,9 +13,10 @@
 //
 // Each frame, in the frame loop's draw phase (a pump registered while the device is open), Update
 // moves the listener and the sources to their transforms, starts delayed sources that are due and
-// applies the sources' settings. Streamed sources are fed from a small audio thread on a real
-// device; on the loopback device Render feeds them between the chunks it mixes, so what a test
-// renders never depends on thread timing.
+// applies the sources' settings. Streamed sources are fed from a small audio thread (every 5 ms,
+// four buffers of 1024 frames per stream) on a real device; on the loopback device Render feeds
+// them between the chunks it mixes, so what a test renders never depends on thread timing (unless
+// feedOnThread asks for the thread).
 //
 // Main thread only, except what the audio thread does internally.
 #include <cstdint>
@@ -33,6 +34,8 @@ struct AudioDeviceOptions {
   // Loopback: each frame also renders the frame's share of samples (its unscaled frame time) and
   // keeps them for TakeCaptured, so the device keeps time with the engine's clock.
   bool captureEachFrame = false;
+  // Loopback: feed streams from the audio thread (as a real device does) instead of from Render.
+  bool feedOnThread = false;
 
   // The options named by ORV_AUDIO_DEVICE.
   static AudioDeviceOptions FromEnvironment();
