@@ -21,7 +21,6 @@ namespace Engine {
 namespace {
 
 constexpr int kRenderChunk = 256;           // loopback: streams are fed between chunks this long
-constexpr double kCaptureLimitSeconds = 60;  // loopback capture keeps at most this much
 
 struct ClipBuffers {
   std::weak_ptr<AudioClip> clip;
@@ -42,8 +41,9 @@ struct DeviceState {
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
   LPALDEFERUPDATESSOFT deferUpdates = nullptr;
   LPALPROCESSUPDATESSOFT processUpdates = nullptr;
-  bool captureEachFrame = false;
-  double captureCarry = 0;
+  bool renderEachFrame = false;
+  double captureSeconds = 0;
+  double renderCarry = 0;
   std::vector<float> captured;
   std::map<const AudioClip*, ClipBuffers> clipBuffers;
   // Voices, for the audio thread and for Close.
@@ -141,7 +141,8 @@ bool OpenLoopback(const AudioDeviceOptions& o) {
   d.context = alcCreateContext(d.device, attrs.data());
   d.rate = rate;
   d.loopback = true;
-  d.captureEachFrame = o.captureEachFrame;
+  d.renderEachFrame = o.renderEachFrame;
+  d.captureSeconds = std::max(0.0, o.captureSeconds);
   return d.context != nullptr;
 }
 
@@ -178,8 +179,9 @@ void ReleaseDevice() {
   d.renderSamples = nullptr;
   d.deferUpdates = nullptr;
   d.processUpdates = nullptr;
-  d.captureEachFrame = false;
-  d.captureCarry = 0;
+  d.renderEachFrame = false;
+  d.captureSeconds = 0;
+  d.renderCarry = 0;
   d.captured.clear();
 }
 
@@ -216,7 +218,10 @@ AudioDeviceOptions AudioDeviceOptions::FromEnvironment() {
   AudioDeviceOptions o;
   const char* env = std::getenv("ORV_AUDIO_DEVICE");
   const std::string v = env ? env : "";
-  if (v == "loopback") o.kind = Kind::Loopback;
+  if (v == "loopback") {
+    o.kind = Kind::Loopback;
+    o.renderEachFrame = true;
+  }
   else if (v == "none") o.kind = Kind::None;
   else o.deviceName = v;
   return o;
@@ -310,13 +315,14 @@ void AudioDevice::Update() {
   AudioSource::UpdateAll();
   if (d.processUpdates) d.processUpdates();
   PurgeClipBuffers();
-  if (d.loopback && d.captureEachFrame) {
-    d.captureCarry += Time::unscaledDeltaTime() * d.rate;
-    const int n = static_cast<int>(std::floor(d.captureCarry));
-    d.captureCarry -= n;
+  if (d.loopback && d.renderEachFrame) {
+    d.renderCarry += Time::unscaledDeltaTime() * d.rate;
+    const int n = std::min(d.rate, static_cast<int>(std::floor(d.renderCarry)));  // at most a second
+    d.renderCarry -= std::floor(d.renderCarry);
     std::vector<float> block = Render(n);
+    const size_t limit = static_cast<size_t>(d.captureSeconds * d.rate) * 2;
+    if (limit == 0) return;
     d.captured.insert(d.captured.end(), block.begin(), block.end());
-    const size_t limit = static_cast<size_t>(kCaptureLimitSeconds * d.rate) * 2;
     if (d.captured.size() > limit)
       d.captured.erase(d.captured.begin(), d.captured.begin() + static_cast<std::ptrdiff_t>(d.captured.size() - limit));
   }

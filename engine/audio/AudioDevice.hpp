@@ -4,8 +4,8 @@
 // The device is opened lazily (the first enabled AudioSource asks for it) with the default
 // options, or explicitly with Open. Which output the default options name comes from the
 // environment variable ORV_AUDIO_DEVICE: unset or empty for the system's default output,
-// "loopback" for OpenAL Soft's loopback device (nothing reaches a sound card; Render pulls the
-// mixed samples), "none" for no output, anything else for an output device of that name.
+// "loopback" for OpenAL Soft's loopback device rendering each frame's share of samples (nothing
+// reaches a sound card; the test programs run with it), "none" for no output, anything else for an output device of that name.
 //
 // Without an output (none chosen, no sound card, the device refused to open) the player logs
 // "Audio: no output device, running silent" once and every audio call does nothing: sources
@@ -31,9 +31,12 @@ struct AudioDeviceOptions {
   std::string deviceName;   // Default: an output of this name; empty for the system's default
   int sampleRate = 48000;   // Loopback: frames per second rendered
   bool hrtf = true;         // render for headphones with HRTF where the device offers it
-  // Loopback: each frame also renders the frame's share of samples (its unscaled frame time) and
-  // keeps them for TakeCaptured, so the device keeps time with the engine's clock.
-  bool captureEachFrame = false;
+  // Loopback: each frame also renders the frame's share of samples (its unscaled frame time), so
+  // the device keeps time with the engine's clock as a sound card would.
+  bool renderEachFrame = false;
+  // Loopback with renderEachFrame: how many seconds of those samples TakeCaptured keeps (the
+  // latest ones); 0 keeps none.
+  double captureSeconds = 0;
   // Loopback: feed streams from the audio thread (as a real device does) instead of from Render.
   bool feedOnThread = false;
 
@@ -73,7 +76,8 @@ class AudioDevice {
   // Loopback only: mixes `frames` frames of stereo output and returns them interleaved (left,
   // right) as floats. Streamed sources are fed between chunks. Empty without a loopback device.
   static std::vector<float> Render(int frames);
-  // Loopback with captureEachFrame: the frames rendered by the frame loop since the last call.
+  // Loopback with renderEachFrame: the frames rendered by the frame loop since the last call (at
+  // most captureSeconds of them).
   static std::vector<float> TakeCaptured();
 
   // The per-frame step (the draw-phase pump calls it; tests may call it directly).

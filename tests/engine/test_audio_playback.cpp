@@ -1,5 +1,7 @@
 // Audio sources on OpenAL Soft's loopback device: what the mixer renders for play, stop, pause,
 // delayed play, loop, volume, the play cursor and the spectrum a source reports.
+#include <cstdlib>
+
 #include "engine/audio/Spectrum.hpp"
 #include "engine/media/AudioClip.hpp"
 #include "test_audio_support.hpp"
@@ -192,7 +194,7 @@ TEST_F(AudioPlaybackTest, TimeSetWhileStoppedIsWhereThePlayStartsAndSeeksWhilePl
 
 TEST_F(AudioPlaybackTest, PlayDelayedStartsAfterTheDelayOnTheEngineClock) {
   AudioDevice::Close();
-  OpenDevice(false, /*captureEachFrame=*/true);
+  OpenDevice(false, /*renderEachFrame=*/true);
   // A left-only source played now and a right-only one delayed by a quarter second.
   AudioSource* now = MakeSource(MakeTone(440, 2.f, 2, 0.5f, kRate, 0));
   AudioSource* s = MakeSource(MakeTone(440, 2.f, 2, 0.5f, kRate, 1));
@@ -258,6 +260,53 @@ TEST_F(AudioPlaybackTest, PlayClipAtPointPlaysOnceAndRemovesItsObject) {
   EXPECT_GT(Rms(out, 1, 0, 2400), Rms(out, 0, 0, 2400));  // at the right
   host.Step(2);
   EXPECT_FALSE(ref.IsAlive());
+}
+
+TEST(AudioDeviceOptionsTest, EnvironmentNamesTheOutput) {
+  struct Case {
+    const char* value;
+    Engine::AudioDeviceOptions::Kind kind;
+    std::string name;
+    bool renderEachFrame;
+  } cases[] = {
+      {"", Engine::AudioDeviceOptions::Kind::Default, "", false},
+      {"loopback", Engine::AudioDeviceOptions::Kind::Loopback, "", true},
+      {"none", Engine::AudioDeviceOptions::Kind::None, "", false},
+      {"USB Headset", Engine::AudioDeviceOptions::Kind::Default, "USB Headset", false},
+  };
+  const char* before = std::getenv("ORV_AUDIO_DEVICE");
+  const std::string saved = before ? before : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    setenv("ORV_AUDIO_DEVICE", c.value, 1);
+    const auto o = Engine::AudioDeviceOptions::FromEnvironment();
+    EXPECT_EQ(o.kind, c.kind);
+    EXPECT_EQ(o.deviceName, c.name);
+    EXPECT_EQ(o.renderEachFrame, c.renderEachFrame);
+  }
+  if (before) setenv("ORV_AUDIO_DEVICE", saved.c_str(), 1);
+  else unsetenv("ORV_AUDIO_DEVICE");
+}
+
+TEST(AudioLazyOpenTest, FirstSourceOpensTheDefaultOutputWhichKeepsTimeWithTheFrames) {
+  Engine::TestHost host;
+  Engine::AudioDeviceOptions o;
+  o.kind = Engine::AudioDeviceOptions::Kind::Loopback;
+  o.renderEachFrame = true;
+  AudioDevice::SetDefaultOptions(o);
+  ASSERT_FALSE(AudioDevice::isOpen());
+  auto* s = Engine::GameObject::Create("source")->AddComponent<AudioSource>();
+  EXPECT_TRUE(AudioDevice::isLoopback());
+  s->SetClip(MakeTone(440, 0.5f));
+  s->Play();
+  host.Step(15);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), 0.25f, 1.f / 60 + 1e-3f);
+  host.Step(16);
+  EXPECT_FALSE(s->isPlaying());  // half a second of frames has played it out
+  EXPECT_TRUE(AudioDevice::TakeCaptured().empty());  // nothing kept without captureSeconds
+  AudioDevice::Close();
+  AudioDevice::SetDefaultOptions(Engine::AudioDeviceOptions::FromEnvironment());
 }
 
 TEST(AudioNoDeviceTest, WithoutAnOutputEverythingIsSilentAndLoggedOnce) {

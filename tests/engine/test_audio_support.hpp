@@ -132,12 +132,13 @@ struct LogLines {
 // A loopback device at 48 kHz (HRTF as asked) and a test host at 60 Hz.
 class AudioFixture : public testing::Test {
  protected:
-  void OpenDevice(bool hrtf = false, bool captureEachFrame = false) {
+  void OpenDevice(bool hrtf = false, bool renderEachFrame = false) {
     Engine::AudioDeviceOptions o;
     o.kind = Engine::AudioDeviceOptions::Kind::Loopback;
     o.sampleRate = kRate;
     o.hrtf = hrtf;
-    o.captureEachFrame = captureEachFrame;
+    o.renderEachFrame = renderEachFrame;
+    o.captureSeconds = renderEachFrame ? 10 : 0;
     ASSERT_TRUE(Engine::AudioDevice::Open(o));
   }
   void SetUp() override { OpenDevice(); }
