@@ -111,6 +111,11 @@ void Voice::SetStream(AudioStreamPtr stream) {
   history_.assign(static_cast<size_t>(kHistoryFrames) * static_cast<size_t>(std::max(1, streamChannels_)), 0.f);
 }
 
+bool Voice::streaming() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stream_ != nullptr;
+}
+
 void Voice::Apply(const VoiceSettings& s) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!source_) return;

@@ -65,7 +65,7 @@ class Voice {
   void SetBuffer(ALuint buffer, int channels);
   // Stream playback (null detaches); stops what played.
   void SetStream(AudioStreamPtr stream);
-  bool streaming() const { return stream_ != nullptr; }
+  bool streaming() const;
 
   void Apply(const VoiceSettings& settings);
   // Plays from a frame (clips) or goes on reading the stream.
