@@ -118,7 +118,7 @@ void AudioSource::PlayDelayed(float seconds) {
     Play();
     return;
   }
-  if (!clip_ && !stream_) return;
+  if ((!clip_ && !stream_) || !AudioDevice::EnsureOpen()) return;
   if (voice_) voice_->Stop();
   paused_ = false;
   scheduled_ = true;
@@ -250,7 +250,7 @@ void AudioSource::UpdateAll() {
   const double now = Time::unscaledTimeAsDouble();
   const std::vector<AudioSource*> sources = Live();  // a hook may enable or disable sources
   for (AudioSource* s : sources) {
-    if (std::find(Live().begin(), Live().end(), s) == Live().end()) continue;
+    if (s->IsDestroyed() || std::find(Live().begin(), Live().end(), s) == Live().end()) continue;
     if (s->scheduled_ && !s->paused_ && now + kTimeEpsilon >= s->startAt_) {
       s->scheduled_ = false;
       s->StartNow();

@@ -82,10 +82,13 @@ class AudioSource : public Component {
   std::int64_t timeSamples() const;
   void SetTimeSamples(std::int64_t frame);
 
-  // The magnitude spectrum of what the source plays now (see Spectrum.hpp for how values map to
-  // frequencies and how they are scaled): samples.size() values (a power of two from 64 to 8192)
-  // over the last 2 * samples.size() frames of the channel before the play cursor, scaled by the
-  // source's volume (0 when muted). Zeros when the source is not playing or the size is not valid.
+  // The magnitude spectrum of what the source plays now: samples.size() values (a power of two
+  // from 64 to 8192) over the last 2 * samples.size() frames of the channel before the play
+  // cursor, scaled by the source's volume (0 when muted), before 3D attenuation and panning. Value
+  // k is frequency k * rate / (2 * samples.size()) at the clip's or stream's own rate: with 64
+  // values at 48 kHz, 375 Hz apart, 0 Hz to 23.6 kHz (see Spectrum.hpp for the scaling). Zeros
+  // when the source is not playing (also while a delayed start waits), for a channel it does not
+  // have or a size that is not valid.
   void GetSpectrumData(std::span<float> samples, int channel, FFTWindow window) const;
   std::vector<float> GetSpectrumData(int values = 64, int channel = 0,
                                      FFTWindow window = FFTWindow::Rectangular) const;

@@ -114,6 +114,35 @@ TEST_F(AudioPlaybackTest, StopIsSilentAndRewinds) {
   EXPECT_LT(Peak(Render(4800)), 1e-6f);
 }
 
+TEST_F(AudioPlaybackTest, ClipsWithoutPlayableSoundDoNothingAndOddLayoutsPlayMixedDown) {
+  auto empty = std::make_shared<Engine::AudioClip>();
+  empty->channels = 1;
+  empty->frequency = kRate;
+  auto noRate = MakeTone(440, 0.5f);
+  noRate->frequency = 0;
+  struct Case {
+    const char* name;
+    Engine::AudioClipPtr clip;
+    bool plays;
+  } cases[] = {
+      {"no clip", nullptr, false},
+      {"no samples", empty, false},
+      {"no rate", noRate, false},
+      {"three channels", MakeTone(440, 0.5f, 3), true},
+      {"B-format clip", MakeTone(440, 0.5f, 4, 0.5f, kRate, 0), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioSource* s = MakeSource(c.clip);
+    s->Play();
+    host.Step();
+    auto out = Render(2400);
+    EXPECT_EQ(s->isPlaying(), c.plays);
+    EXPECT_EQ(Rms(out, 0) > 0.05f, c.plays);
+    Engine::Object::DestroyImmediate(s->gameObject());
+  }
+}
+
 TEST_F(AudioPlaybackTest, PauseHoldsTheCursorAndUnPauseGoesOn) {
   AudioSource* s = MakeSource(MakeTone(440, 2.f));
   s->Play();
@@ -321,6 +350,8 @@ TEST(AudioNoDeviceTest, WithoutAnOutputEverythingIsSilentAndLoggedOnce) {
   s->SetClip(MakeTone(440, 1.f));
   s->Play();
   host.Step(3);
+  EXPECT_FALSE(s->isPlaying());
+  s->PlayDelayed(0.1f);
   EXPECT_FALSE(s->isPlaying());
   EXPECT_TRUE(s->GetSpectrumData() == std::vector<float>(64, 0.f));
   EXPECT_TRUE(AudioDevice::Render(256).empty());
