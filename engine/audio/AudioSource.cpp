@@ -94,6 +94,8 @@ void AudioSource::Sync() {
   s.maxDistance = maxDistance;
   s.linearRolloff = rolloffMode == AudioRolloffMode::Linear;
   if (Transform* t = transform()) s.position = t->position();
+  s.ownHead = fieldHeadRotation.has_value();
+  if (fieldHeadRotation) s.headRotation = *fieldHeadRotation;
   voice_->Apply(s);
 }
 

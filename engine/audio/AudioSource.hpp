@@ -22,6 +22,7 @@
 // Disabling the component stops it; enabling it plays when playOnAwake is set. Main thread only.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,6 +63,9 @@ class AudioSource : public Component {
   float minDistance = 1.f;    // full volume up to here (3D)
   float maxDistance = 500.f;  // attenuation stops here (Logarithmic) or reaches silence (Linear)
   AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
+  // B-format only: when set, the sound field is heard as by a head with this world rotation
+  // instead of through the AudioListener (an ambisonic player that tracks the head itself).
+  std::optional<Quaternion> fieldHeadRotation;
 
   // Plays from the start (or from a time set while stopped); restarts a playing source.
   void Play();

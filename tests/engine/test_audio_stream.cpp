@@ -151,6 +151,35 @@ TEST_P(AudioBFormatTest, SoundFieldTurnsWithTheListener) {
   }
 }
 
+TEST_P(AudioBFormatTest, FieldWithItsOwnHeadRotationIgnoresTheListener) {
+  // The listener faces forward and then turns round; the field follows only its own head.
+  struct Case {
+    float listenerYaw, headYaw;
+    Vector3 from;
+    bool rightLouder;
+  } cases[] = {
+      {0, 0, {1, 0, 0}, true},     {180, 0, {1, 0, 0}, true},  {0, 180, {1, 0, 0}, false},
+      {180, 180, {1, 0, 0}, false}, {0, 90, {0, 0, 1}, false},  {180, -90, {0, 0, 1}, true},
+  };
+  Engine::AudioListener* listener = MakeListener();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "listener " << c.listenerYaw << ", head " << c.headYaw);
+    listener->transform()->SetRotation(Engine::Math::Euler(0, c.listenerYaw, 0));
+    auto stream = std::make_shared<TestStream>(4);
+    stream->Push(EncodeBFormat(1000, kRate / 2, c.from));
+    auto* s = MakeStreamSource(stream);
+    s->fieldHeadRotation = Engine::Math::Euler(0, c.headYaw, 0);
+    s->Play();
+    host.Step();
+    Render(2048);
+    const auto out = Render(9600);
+    const float balance = Rms(out, 1) / std::max(Rms(out, 0), 1e-9f);
+    if (c.rightLouder) EXPECT_GT(balance, 1.5f);
+    else EXPECT_LT(balance, 1 / 1.5f);
+    Engine::Object::DestroyImmediate(s->gameObject());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Hrtf, AudioBFormatTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Hrtf" : "Panned"; });
 

@@ -135,11 +135,19 @@ void Voice::Apply(const VoiceSettings& s) {
     if (caps.sourceDistanceModel)
       alSourcei(source_, AL_DISTANCE_MODEL, s.linearRolloff ? AL_LINEAR_DISTANCE_CLAMPED : AL_INVERSE_DISTANCE_CLAMPED);
   } else {
-    // B-format turns with the listener, so it stays in world space; everything else is heard
-    // as if at the listener's head.
-    alSourcei(source_, AL_SOURCE_RELATIVE, bformat ? AL_FALSE : AL_TRUE);
+    // B-format turns with the listener, so it stays in world space (or turns against a head
+    // rotation of its own, relative to the listener); everything else is heard as if at the
+    // listener's head.
+    alSourcei(source_, AL_SOURCE_RELATIVE, bformat && !s.ownHead ? AL_FALSE : AL_TRUE);
     alSource3f(source_, AL_POSITION, 0.f, 0.f, 0.f);
     alSourcef(source_, AL_ROLLOFF_FACTOR, 0.f);
+  }
+  if (bformat) {
+    // The field's front and up as the head sees them.
+    const Quaternion toHead = s.ownHead ? glm::inverse(s.headRotation) : Quaternion(1, 0, 0, 0);
+    const Vector3 at = ToAl(toHead * Math::forward), up = ToAl(toHead * Math::up);
+    const ALfloat orientation[6] = {at.x, at.y, at.z, up.x, up.y, up.z};
+    alSourcefv(source_, AL_ORIENTATION, orientation);
   }
   if (caps.spatializeControl) alSourcei(source_, AL_SOURCE_SPATIALIZE_SOFT, placed ? AL_TRUE : AL_FALSE);
   if (caps.directChannels) alSourcei(source_, AL_DIRECT_CHANNELS_SOFT, channels_ == 2 ? AL_TRUE : AL_FALSE);

@@ -5,6 +5,8 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <optional>
+
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -46,6 +48,9 @@ struct VoiceSettings {
   float maxDistance = 500;
   bool linearRolloff = false;
   Vector3 position{0, 0, 0};  // world position, engine frame
+  // B-format: heard as by a head with this world rotation instead of the listener's.
+  bool ownHead = false;
+  Quaternion headRotation{1, 0, 0, 0};
 };
 
 class Voice {
