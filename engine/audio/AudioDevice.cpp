@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "engine/Loop.hpp"
 #include "engine/Time.hpp"
@@ -244,6 +245,9 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
   }
   ++d.generation;
   ReadCapabilities();
+  // The audio thread and OpenAL's own clean-up must not outlive the frame loop.
+  static const EventToken closeOnQuit = Application::quitting().Subscribe([] { AudioDevice::Close(); });
+  (void)closeOnQuit;
   d.pump = Loop::AddPump(LoopPhase::Draw, [] { AudioDevice::Update(); });
   if (!d.loopback || options.feedOnThread) {
     d.threadRun = true;

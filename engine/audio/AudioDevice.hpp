@@ -63,7 +63,8 @@ class AudioDevice {
   static bool Open(const AudioDeviceOptions& options);
   // Opens with the default options unless a device was opened or tried since the last Close.
   static bool EnsureOpen();
-  // Closes the device; sources keep their settings and play again after the next open.
+  // Closes the device (also done when the application quits). Sources stop and keep their
+  // settings; a later Play uses the device opened next.
   static void Close();
 
   static bool isOpen();

@@ -10,9 +10,11 @@
 // mono clip centred, no distance attenuation); 0.5 and above places it at the object's position,
 // attenuated between minDistance and maxDistance by rolloffMode and panned (with HRTF when the
 // device renders for headphones). OpenAL only places mono sound, so a 3D source plays a mono
-// mix-down of a stereo clip. Four-channel clips and streams are first-order ambisonics (B-format
-// W, X, Y, Z): the sound field is played around the listener and turns with the listener's
-// orientation; it is not attenuated by distance.
+// mix-down of a stereo clip; mono streams are placed like mono clips, stereo streams always play
+// 2D. Four-channel clips and streams are first-order ambisonics (B-format W, X, Y, Z): the sound
+// field is played around the listener and turns with the listener's orientation (or with
+// fieldHeadRotation); it is not attenuated by distance. A clip's samples are uploaded to the
+// device once, when it is first played; changing them afterwards is not heard.
 //
 // Streams: SetStream attaches an AudioStream; Play starts pulling from it, Pause holds what is
 // queued, Stop drops what is queued (the stream itself is not rewound). The stream is fed from the

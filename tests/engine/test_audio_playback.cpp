@@ -2,6 +2,7 @@
 // delayed play, loop, volume, the play cursor and the spectrum a source reports.
 #include <cstdlib>
 
+#include "engine/Application.hpp"
 #include "engine/audio/Spectrum.hpp"
 #include "engine/media/AudioClip.hpp"
 #include "test_audio_support.hpp"
@@ -334,7 +335,8 @@ TEST(AudioLazyOpenTest, FirstSourceOpensTheDefaultOutputWhichKeepsTimeWithTheFra
   host.Step(16);
   EXPECT_FALSE(s->isPlaying());  // half a second of frames has played it out
   EXPECT_TRUE(AudioDevice::TakeCaptured().empty());  // nothing kept without captureSeconds
-  AudioDevice::Close();
+  Engine::Application::quitting().Raise();
+  EXPECT_FALSE(AudioDevice::isOpen());
   AudioDevice::SetDefaultOptions(Engine::AudioDeviceOptions::FromEnvironment());
 }
 
