@@ -65,6 +65,38 @@ TEST_F(AudioStreamTest, RunningDryIsSilentUntilDataComesAndEndStopsIt) {
   EXPECT_FALSE(s->hasAudioClock());
 }
 
+TEST_F(AudioStreamTest, SmallDeliveriesAreGatheredAndPlayGapless) {
+  // A producer that hands over 100 frames at a time, as fast as the mixer takes them.
+  auto stream = std::make_shared<TestStream>(1);
+  const auto tone = MakeTone(440, 0.5f);
+  size_t pushed = 0;
+  auto deliver = [&](size_t frames) {
+    for (; frames > 0 && pushed < tone->samples.size(); frames -= 100, pushed += 100)
+      stream->Push(std::vector<float>(tone->samples.begin() + static_cast<std::ptrdiff_t>(pushed),
+                                      tone->samples.begin() + static_cast<std::ptrdiff_t>(pushed + 100)));
+  };
+  deliver(1000);
+  AudioSource* s = MakeStreamSource(stream);
+  s->Play();
+  host.Step();
+  std::vector<float> out;
+  for (int i = 0; i < 20; ++i) {
+    deliver(1000);
+    auto block = Render(1000);
+    out.insert(out.end(), block.begin(), block.end());
+  }
+  // Played in order and without a gap once started.
+  for (size_t f = 0; f < 20000; f += 331) EXPECT_NEAR(out[f * 2], out[f * 2 + 1], 1e-6f);
+  size_t start = 0;
+  while (start < 20000 && std::abs(out[start * 2]) < 1e-6f) ++start;
+  EXPECT_LT(start, 100u);
+  EXPECT_GT(Rms(out, 0, 1000, 20000), 0.2f);
+  float gap = 1;
+  for (size_t f = start + 10; f + 10 < 20000; f += 10) gap = std::min(gap, Rms(out, 0, f, f + 10));
+  EXPECT_GT(gap, 0.01f);
+  EXPECT_EQ(s->streamFramesPlayed(), 20000);
+}
+
 TEST_F(AudioStreamTest, PauseHoldsTheClockAndStopDropsWhatWasQueued) {
   auto stream = std::make_shared<TestStream>(1);
   stream->Push(MakeTone(440, 1.f)->samples);
@@ -97,6 +129,7 @@ TEST_F(AudioStreamTest, AudioThreadFeedsTheStream) {
   ASSERT_TRUE(AudioDevice::Open(o));
   auto stream = std::make_shared<TestStream>(1);
   stream->Push(MakeTone(440, 0.5f)->samples);
+  stream->End();
   AudioSource* s = MakeStreamSource(stream);
   s->Play();
   host.Step();

@@ -160,8 +160,9 @@ void Voice::Play(std::int64_t startFrame) {
     if (!stream_) {
       if (!channels_) return;
       alSourceStop(source_);
-      alSourcePlay(source_);
+      // An offset set on a stopped source applies when it starts.
       if (startFrame > 0) alSourcei(source_, AL_SAMPLE_OFFSET, static_cast<ALint>(startFrame));
+      alSourcePlay(source_);
       want_ = Want::Playing;
       return;
     }
@@ -244,6 +245,7 @@ void Voice::DropQueueLocked() {
   for (const Queued& q : queue_) free_.push_back(q.buffer);
   queue_.clear();
   headReadIndex_ = readIndex_;
+  scratchFrames_ = 0;
 }
 
 std::int64_t Voice::FramesPlayedLocked() const {
@@ -282,12 +284,21 @@ void Voice::Pump() {
   }
   if (want_ != Want::Playing) return;
 
+  // Small deliveries are gathered into whole buffers, unless the queue is running short.
   const int inChannels = std::max(1, streamChannels_);
   scratch_.resize(static_cast<size_t>(kQueueFrames) * static_cast<size_t>(inChannels));
   std::vector<float> mono;
   while (!free_.empty()) {
-    const int n = stream_->Read(scratch_.data(), kQueueFrames);
-    if (n <= 0) break;
+    while (scratchFrames_ < kQueueFrames) {
+      const int n = stream_->Read(scratch_.data() + static_cast<size_t>(scratchFrames_) * inChannels,
+                                  kQueueFrames - scratchFrames_);
+      if (n <= 0) break;
+      scratchFrames_ += n;
+    }
+    std::int64_t queued = 0;
+    for (const Queued& q : queue_) queued += q.frames;
+    const int n = scratchFrames_;
+    if (n == 0 || (n < kQueueFrames && queued >= kQueueFrames && !stream_->ended())) break;
     for (int f = 0; f < n; ++f) {
       const size_t slot = static_cast<size_t>((readIndex_ + f) % kHistoryFrames) * static_cast<size_t>(inChannels);
       std::copy_n(scratch_.data() + static_cast<size_t>(f) * inChannels, inChannels, history_.data() + slot);
@@ -304,11 +315,12 @@ void Voice::Pump() {
     alSourceQueueBuffers(source_, 1, &b);
     queue_.push_back({b, n});
     readIndex_ += n;
+    scratchFrames_ = 0;
   }
   ALint state = 0;
   alGetSourcei(source_, AL_SOURCE_STATE, &state);
   if (state != AL_PLAYING && !queue_.empty()) alSourcePlay(source_);  // first start, or after running dry
-  ended_ = queue_.empty() && stream_->ended();
+  ended_ = queue_.empty() && scratchFrames_ == 0 && stream_->ended();
 }
 
 void Voice::RecentSamples(int channel, std::span<float> out) const {

@@ -117,7 +117,8 @@ class Voice {
   std::int64_t headReadIndex_ = 0;   // read index (frames since attach) of the queue's first frame
   std::int64_t readIndex_ = 0;       // frames read from the stream since attach
   bool ended_ = false;               // the stream ended and its last buffer has played
-  std::vector<float> scratch_;
+  std::vector<float> scratch_;     // frames read but not queued yet (scratchFrames_ of them)
+  int scratchFrames_ = 0;
   std::vector<float> history_;       // ring of the last kHistoryFrames frames read, interleaved
 };
 
