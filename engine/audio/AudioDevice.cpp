@@ -42,6 +42,7 @@ struct DeviceState {
   LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
   LPALDEFERUPDATESSOFT deferUpdates = nullptr;
   LPALPROCESSUPDATESSOFT processUpdates = nullptr;
+  bool hrtfWanted = false;
   bool renderEachFrame = false;
   double captureSeconds = 0;
   double renderCarry = 0;
@@ -110,6 +111,7 @@ void ReadCapabilities() {
   if (c.sourceDistanceModel) alEnable(AL_SOURCE_DISTANCE_MODEL);
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   std::string missing;
+  if (d.hrtfWanted && !c.hrtf) missing += " HRTF";
   if (!c.bformat) missing += " B-format";
   if (!c.float32) missing += " float samples";
   if (!c.spatializeControl) missing += " spatialisation switch";
@@ -244,6 +246,7 @@ bool AudioDevice::Open(const AudioDeviceOptions& options) {
     return false;
   }
   ++d.generation;
+  d.hrtfWanted = options.hrtf;
   ReadCapabilities();
   // The audio thread and OpenAL's own clean-up must not outlive the frame loop.
   static const EventToken closeOnQuit = Application::quitting().Subscribe([] { AudioDevice::Close(); });

@@ -54,7 +54,7 @@ class AudioSource : public Component {
   const AudioStreamPtr& stream() const { return stream_; }
   void SetStream(AudioStreamPtr stream);
 
-  bool playOnAwake = false;
+  bool playOnAwake = false;  // play when enabled (off unless a template turns it on)
   bool loop = false;   // clips only: start over at the end
   bool mute = false;
   float volume = 1.f;  // linear gain, clamped to [0, 1]
