@@ -2,6 +2,8 @@
 // count is the audio clock, running dry and ending, pause and stop, and four-channel B-format
 // streams whose sound field turns with the listener.
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "engine/audio/Spectrum.hpp"
@@ -144,6 +146,29 @@ TEST_F(AudioStreamTest, AudioThreadFeedsTheStream) {
   }
   EXPECT_GT(Rms(out, 0, 23000, 24000), 0.1f);  // never ran dry
   EXPECT_EQ(s->streamFramesPlayed(), 24000);
+}
+
+TEST(AudioOutputDeviceTest, OutputDeviceMixesInRealTimeAndTheAudioThreadFeedsStreams) {
+  // OpenAL's null output (the test programs allow no other) mixes on its own clock like a card.
+  const char* drivers = std::getenv("ALSOFT_DRIVERS");
+  if (!drivers || std::string(drivers) != "null") GTEST_SKIP() << "needs ALSOFT_DRIVERS=null";
+  Engine::TestHost host;
+  ASSERT_TRUE(AudioDevice::Open(Engine::AudioDeviceOptions{}));
+  EXPECT_FALSE(AudioDevice::isLoopback());
+  EXPECT_GT(AudioDevice::sampleRate(), 0);
+  auto stream = std::make_shared<TestStream>(2);
+  stream->Push(MakeTone(440, 2.f, 2)->samples);
+  auto* s = Engine::GameObject::Create("streamed")->AddComponent<AudioSource>();
+  s->SetStream(stream);
+  s->Play();
+  host.Step();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (s->streamFramesPlayed() < kRate / 4 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GE(s->streamFramesPlayed(), kRate / 4);
+  EXPECT_TRUE(s->hasAudioClock());
+  EXPECT_GT(stream->framesRead(), s->streamFramesPlayed());  // the thread reads ahead of the mixer
+  AudioDevice::Close();
 }
 
 // B-format: a tone from the right of the room, heard by a listener facing various ways.
