@@ -13,7 +13,8 @@ function(orv_module name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# orv_test(NAME folder DEPS ...): one test program per folder under tests/.
+# orv_test(NAME folder DEPS ...): one test program per folder under tests/. Tests hear through
+# OpenAL Soft's loopback device, and OpenAL opens no sound server or card (only its null output).
 function(orv_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -22,6 +23,10 @@ function(orv_test name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} orv_testsupport GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120
-    ENVIRONMENT "ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR};ORV_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  # The discovered tests run through `cmake -E env`: gtest_discover_tests keeps only the first
+  # entry of a list-valued ENVIRONMENT property (CMake before 3.27).
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
+    ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR} ORV_BINARY_DIR=${PROJECT_BINARY_DIR}
+    ORV_AUDIO_DEVICE=loopback ALSOFT_DRIVERS=null)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
