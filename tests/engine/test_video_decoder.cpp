@@ -19,7 +19,7 @@ namespace {
 constexpr double kDt = 1.0 / 24.0;
 
 // Plays from the current position with a fixed step until the end (or maxSteps), collecting the
-// index of every frame that became current and the hash of its pixels.
+// index of every frame that became current and the hash of its planes.
 struct Playback {
   std::vector<std::int64_t> frames;
   std::map<std::int64_t, std::uint64_t> hashes;
@@ -29,12 +29,12 @@ struct Playback {
 
 Playback PlayThrough(VideoDecoder& d, double dt, bool skipOnDrop, int maxSteps, bool stopAtEnd = true) {
   Playback p;
-  std::vector<std::uint8_t> pixels;
+  Engine::VideoFrame frame;
   for (int i = 0; i < maxSteps; ++i) {
     VideoPresentResult r = d.Advance(dt, skipOnDrop, kFrameWait);
     if (r.frameChanged) {
       p.frames.push_back(d.currentFrame());
-      if (d.TakeFrame(pixels)) p.hashes[d.currentFrame()] = Hash(pixels);
+      if (d.TakeFrame(frame)) p.hashes[d.currentFrame()] = Hash(frame);
     }
     p.dropped += r.framesDropped;
     if (r.loopPointReached) ++p.loopPoints;
@@ -126,15 +126,31 @@ TEST(VideoDecoder, ReportsStreamInfoAndPlaysEveryFrameOnceForEachContainer) {
   }
 }
 
-TEST(VideoDecoder, FramesAreRgbaWithTheBottomRowFirst) {
+TEST(VideoDecoder, FramesAreYuvPlanesWithTheBottomRowFirst) {
   VideoDecoder d;
   ASSERT_EQ(OpenDecoder(d, MakeTwoBandClip()), "");
   ASSERT_EQ(d.info().width, 64);
   ASSERT_EQ(d.info().height, 32);
+  EXPECT_EQ(d.info().layout, Engine::VideoPlaneLayout::I420);
+  EXPECT_EQ(d.info().colorSpace, Engine::VideoColorSpace::Bt601Limited);
   d.Play();
   ASSERT_TRUE(d.Advance(kDt, true, kFrameWait).frameChanged);
+  Engine::VideoFrame frame;
+  ASSERT_TRUE(d.TakeFrame(frame));
+  ASSERT_EQ(frame.y.size(), 64u * 32u);
+  ASSERT_EQ(frame.u.size(), 32u * 16u);
+  ASSERT_EQ(frame.v.size(), 32u * 16u);
+  EXPECT_TRUE(frame.uv.empty());
+  // Blue at the bottom: low luma, high U; red at the top: higher luma, high V.
+  EXPECT_NEAR(frame.y[4 * 64 + 32], 41, 6);
+  EXPECT_NEAR(frame.y[27 * 64 + 32], 81, 6);
+  EXPECT_GT(frame.u[2 * 32 + 16], 200);
+  EXPECT_LT(frame.v[2 * 32 + 16], 140);
+  EXPECT_GT(frame.v[13 * 32 + 16], 200);
+  EXPECT_LT(frame.u[13 * 32 + 16], 140);
+  // The explicit CPU conversion gives RGBA in the same row order.
   std::vector<std::uint8_t> px;
-  ASSERT_TRUE(d.TakeFrame(px));
+  ASSERT_TRUE(Engine::ConvertToRgba(frame, px));
   ASSERT_EQ(px.size(), 64u * 32u * 4u);
   auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * 64 + x) * 4]; };
   const std::uint8_t* bottom = at(32, 4);  // row 4 from the bottom: the blue band
@@ -146,7 +162,7 @@ TEST(VideoDecoder, FramesAreRgbaWithTheBottomRowFirst) {
   EXPECT_EQ(bottom[3], 255);
   EXPECT_EQ(top[3], 255);
   // The frame is handed over once; a second take finds nothing new.
-  EXPECT_FALSE(d.TakeFrame(px));
+  EXPECT_FALSE(d.TakeFrame(frame));
 }
 
 TEST(VideoDecoder, SeekShowsExactlyTheFrameAskedForAlsoWhilePaused) {
@@ -168,9 +184,9 @@ TEST(VideoDecoder, SeekShowsExactlyTheFrameAskedForAlsoWhilePaused) {
     ASSERT_TRUE(r.frameChanged);
     EXPECT_EQ(d.currentFrame(), target);
     EXPECT_NEAR(d.clock(), target / 24.0, 1e-6);
-    std::vector<std::uint8_t> px;
-    ASSERT_TRUE(d.TakeFrame(px));
-    EXPECT_EQ(Hash(px), reference.hashes[target]);
+    Engine::VideoFrame frame;
+    ASSERT_TRUE(d.TakeFrame(frame));
+    EXPECT_EQ(Hash(frame), reference.hashes[target]);
     // Paused: the picture stays.
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(d.Advance(kDt, true, kFrameWait).frameChanged);
     EXPECT_EQ(d.currentFrame(), target);

@@ -82,11 +82,13 @@ inline std::string ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::uint64_t Hash(const std::vector<std::uint8_t>& bytes) {
-  std::uint64_t h = 1469598103934665603ull;
+inline std::uint64_t Hash(const std::vector<std::uint8_t>& bytes, std::uint64_t h = 1469598103934665603ull) {
   for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
   return h;
 }
+
+// Every plane of a frame.
+inline std::uint64_t Hash(const Engine::VideoFrame& f) { return Hash(f.uv, Hash(f.v, Hash(f.u, Hash(f.y)))); }
 
 // Repeats step() until done() holds, sleeping a moment between tries; bounded by a generous wall
 // time so that a hang fails the test instead of blocking it (nothing here asserts speed).

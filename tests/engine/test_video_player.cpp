@@ -78,7 +78,7 @@ TEST_F(VideoPlayerTest, PrepareReportsTheClipAndAnEmptyPosition) {
   p.url = clip_;
   Recorder rec(p);
   EXPECT_FALSE(p.isPrepared());
-  EXPECT_EQ(p.texture(), nullptr);
+  EXPECT_EQ(p.planes().y, nullptr);
   ASSERT_TRUE(PrepareAndWait(p));
   EXPECT_EQ(rec.prepared, 1);
   EXPECT_EQ(p.width(), 64);
@@ -88,9 +88,16 @@ TEST_F(VideoPlayerTest, PrepareReportsTheClipAndAnEmptyPosition) {
   EXPECT_NEAR(p.length(), 1.0, 1e-3);
   EXPECT_EQ(p.frame(), -1);
   EXPECT_FALSE(p.isPlaying());
-  ASSERT_NE(p.texture(), nullptr);
-  EXPECT_EQ(p.texture()->width(), 64);
-  EXPECT_EQ(p.texture()->height(), 32);
+  const Engine::VideoPlaneTextures& planes = p.planes();
+  ASSERT_NE(planes.y, nullptr);
+  ASSERT_NE(planes.u, nullptr);
+  ASSERT_NE(planes.v, nullptr);
+  EXPECT_EQ(planes.uv, nullptr);
+  EXPECT_EQ(planes.y->width(), 64);
+  EXPECT_EQ(planes.y->height(), 32);
+  EXPECT_EQ(planes.y->format(), Engine::TextureFormat::R8);
+  EXPECT_EQ(planes.u->width(), 32);
+  EXPECT_EQ(planes.v->height(), 16);
   // Preparing the same source again is a no-op.
   p.Prepare();
   for (int i = 0; i < 5; ++i) p.Update(kDt60);
@@ -129,12 +136,30 @@ TEST_F(VideoPlayerTest, TheTextureFollowsTheFrameShown) {
   p.source = VideoSource::Url;
   p.url = bands;
   ASSERT_TRUE(PrepareAndWait(p));
-  Engine::TexturePtr tex = p.texture();
+  const Engine::TexturePtr y = p.planes().y, u = p.planes().u, v = p.planes().v;
+  const std::uint64_t revisions[] = {y->revision(), u->revision(), v->revision()};
   p.Play();
   p.Update(kDt60);
   ASSERT_EQ(p.frame(), 0);
-  EXPECT_EQ(p.texture(), tex);  // the same texture object, updated in place
-  Engine::Color bottom = tex->GetPixel(32, 2), top = tex->GetPixel(32, 29);
+  // The same texture objects, updated in place and marked changed.
+  EXPECT_EQ(p.planes().y, y);
+  EXPECT_EQ(p.planes().u, u);
+  EXPECT_EQ(p.planes().v, v);
+  EXPECT_GT(y->revision(), revisions[0]);
+  EXPECT_GT(u->revision(), revisions[1]);
+  EXPECT_GT(v->revision(), revisions[2]);
+  // A material gets the planes under the shader's names.
+  Engine::MaterialProperties props;
+  p.planes().ApplyTo(props);
+  EXPECT_EQ(props.GetTexture("_YTex"), y);
+  EXPECT_EQ(props.GetTexture("_UTex"), u);
+  EXPECT_EQ(props.GetTexture("_VTex"), v);
+  EXPECT_EQ(props.GetInt("_NV12"), 0);
+  EXPECT_EQ(props.GetInt("_ColorSpace"), 0);
+  // Read back as RGBA on the CPU: blue at the bottom, red at the top.
+  Engine::Texture2D rgba;
+  ASSERT_TRUE(p.planes().ReadRgba(rgba));
+  Engine::Color bottom = rgba.GetPixel(32, 2), top = rgba.GetPixel(32, 29);
   EXPECT_GT(bottom.b, 0.8f);
   EXPECT_LT(bottom.r, 0.2f);
   EXPECT_GT(top.r, 0.8f);
@@ -299,12 +324,13 @@ TEST_F(VideoPlayerTest, ChangingTheSourceStopsThePlayerAndStopReleasesIt) {
   EXPECT_EQ(p.frame(), -1);
   ASSERT_TRUE(PrepareAndWait(p));
   EXPECT_EQ(p.width(), 96);
-  EXPECT_EQ(p.texture()->width(), 96);
+  EXPECT_EQ(p.planes().y->width(), 96);
+  EXPECT_EQ(p.planes().u->width(), 48);
   p.Stop();
   EXPECT_FALSE(p.isPrepared());
   EXPECT_EQ(p.frame(), -1);
   EXPECT_EQ(p.time(), 0);
-  EXPECT_NE(p.texture(), nullptr);
+  EXPECT_NE(p.planes().y, nullptr);
   EXPECT_EQ(rec.prepared, 2);
   EXPECT_TRUE(rec.errors.empty());
 }
