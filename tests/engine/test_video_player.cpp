@@ -1,6 +1,11 @@
 // The engine's video player component: prepare, play on the engine's clock, pause, seek, loop,
-// its events and texture, and how it reports bad input (error event plus an error log line).
+// its events, planes and sound, and how it reports bad input (error event plus an error log line).
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 #include "engine/Log.hpp"
 #include "engine/Object.hpp"
@@ -364,6 +369,77 @@ TEST_F(VideoPlayerTest, AudioIsScaledByTheDirectVolumeAndMute) {
   EXPECT_EQ(peak(), 0.f);
   EXPECT_TRUE(p.GetDirectAudioMute(0));
   EXPECT_FLOAT_EQ(p.GetDirectAudioVolume(0), 0.25f);
+}
+
+TEST_F(VideoPlayerTest, TheAudioStreamOutlivesThePlayerForItsReader) {
+  Engine::TestHost host(60.0);
+  Engine::GameObject* go = Engine::GameObject::Create("Video");
+  auto* p = go->AddComponent<VideoPlayer>();
+  p->source = VideoSource::Url;
+  p->url = MakeClip("audio.mp4", "--size 64x32 --audio");
+  p->SetDirectAudioVolume(0, 0.5f);
+  p->Play();
+  ASSERT_TRUE(Eventually([&] { return p->isPrepared(); }, [&] { host.Step(); }));
+  Engine::AudioStreamPtr stream = p->audioStream();
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->channels(), 2);
+  EXPECT_EQ(stream->sampleRate(), 48000);
+
+  // An audio thread that holds only the stream reads until it has ended and is drained.
+  std::atomic<long> framesRead{0};
+  std::atomic<float> peak{0};
+  std::thread reader([stream, &framesRead, &peak] {
+    std::vector<float> buf(256 * 2);
+    for (;;) {
+      const int n = stream->Read(buf.data(), 256);
+      for (int i = 0; i < n * 2; ++i) peak = std::max(peak.load(), std::fabs(buf[i]));
+      framesRead += n;
+      if (n == 0 && stream->ended()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_TRUE(Eventually([&] { return framesRead > 4800; }, [&] { host.Step(); }));
+  Engine::Object::Destroy(go);
+  host.Step();  // the player is gone now; the reader goes on with the stream alone
+  reader.join();
+  EXPECT_TRUE(stream->ended());
+  std::vector<float> buf(64 * 2);
+  EXPECT_EQ(stream->Read(buf.data(), 64), 0);
+  // The direct volume was applied to what the reader got: the clip's tone peaks at 0.088 in each
+  // channel (an eighth of full scale, spread over two).
+  EXPECT_NEAR(peak.load(), 0.5f * 0.088f, 0.01f);
+}
+
+TEST_F(VideoPlayerTest, UpdateNeverWaitsForTheDecoderByDefault) {
+  VideoPlayer::SetDefaultFrameWaitLimit(previousWait_);  // the engine's own default
+  MediaServer server(ReadBytes(MakeClip("gated.mp4", "--size 160x80 --gop 6")));
+  VideoPlayer p;
+  p.source = VideoSource::Url;
+  p.url = server.Url("/gated.mp4");
+  Recorder rec(p);
+  ASSERT_TRUE(PrepareAndWait(p));
+  p.Play();
+  // Shows what arrives until the data stops coming.
+  int unchanged = 0;
+  for (int i = 0; i < 5000 && unchanged < 20; ++i) {
+    const size_t before = rec.frames.size();
+    p.Update(kDt60);
+    unchanged = rec.frames.size() == before ? unchanged + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(unchanged, 20);
+  const std::int64_t shown = p.frame();
+  ASSERT_LT(shown, 23);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 50; ++i) p.Update(kDt60);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.5);
+  EXPECT_EQ(p.frame(), shown);
+  EXPECT_TRUE(p.isPlaying());
+  server.OpenGate();
+  ASSERT_TRUE(Eventually([&] { return rec.loops > 0; }, [&] { p.Update(kDt60); }));
+  ASSERT_EQ(rec.frames.size(), 24u);
+  for (size_t i = 0; i < rec.frames.size(); ++i) EXPECT_EQ(rec.frames[i], static_cast<std::int64_t>(i));
+  EXPECT_EQ(rec.dropped, 0);
 }
 
 TEST_F(VideoPlayerTest, AsAComponentItPlaysOnTheEngineFrameLoop) {
