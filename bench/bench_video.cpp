@@ -1,8 +1,9 @@
 // Real-time presentation of the 4K device test clip at 72 Hz, looping: the main thread's cost of
 // one Advance plus taking the new frame's planes, as playback does it (never waiting for the
-// decoder), beside the same with a 100 ms bounded wait for a due frame (the reference). The
-// The rest of each frame is idle (/0) or busy (/1). The "over_budget" counter is the share of calls that took longer than one 72 Hz frame. The gap shows
-// best where the decoder cannot keep up, e.g. on one core: taskset -c 0 bench_video.
+// decoder), beside the same with a 100 ms bounded wait for a due frame (the reference). The rest
+// of each frame is idle (/0) or busy (/1). The "over_budget" counter is the share of calls that
+// took longer than one 72 Hz frame; the gap shows where the decoder cannot keep up, e.g. on one
+// core: taskset -c 0 bench_video.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
