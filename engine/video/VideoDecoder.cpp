@@ -400,7 +400,9 @@ struct VideoDecoder::Media {
     }
   }
 
-  bool Seek(std::int64_t targetFrame) {
+  // A jump drops the sound buffered for the old position; the wrap of a loop keeps it, as the
+  // next lap's sound follows it seamlessly.
+  bool Seek(std::int64_t targetFrame, bool keepAudio = false) {
     std::int64_t ts = startPts + static_cast<std::int64_t>(std::llround(targetFrame / fps / av_q2d(timeBase)));
     Arm();
     int r = avformat_seek_file(fmt, videoIndex, INT64_MIN, ts, ts, 0);
@@ -410,7 +412,7 @@ struct VideoDecoder::Media {
     if (audio) {
       avcodec_flush_buffers(audio);
       swr_init(swr);
-      audioOut->Clear();
+      if (!keepAudio) audioOut->Clear();
     }
     lastIndex = targetFrame - 1;
     return true;
@@ -587,7 +589,7 @@ struct VideoDecoder::Media {
                         announcedFrames));
     }
     if (owner.loopFlag_.load() && lapFrames > 0) {
-      if (Seek(0)) {
+      if (Seek(0, /*keepAudio=*/true)) {
         wrapNext = true;
         lapFrames = 0;
         lastIndex = -1;

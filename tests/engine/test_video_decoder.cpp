@@ -424,6 +424,21 @@ TEST(VideoDecoder, DecodesTheAudioTrackToInterleavedFloat) {
   EXPECT_LE(peak, 1.01f);
 }
 
+TEST(VideoDecoder, ALoopingTrackKeepsAllItsSoundAcrossTheWrap) {
+  VideoDecoder d;
+  d.SetLooping(true);
+  ASSERT_EQ(OpenDecoder(d, MakeClip("audio.mp4", "--size 64x32 --audio")), "");
+  auto stream = d.audioStream();
+  ASSERT_NE(stream, nullptr);
+  d.Play();
+  // A lap and a half with nobody reading: the stream (two seconds long) holds all of it, the end of
+  // the first lap included, where a jump would have dropped what was buffered.
+  int laps = 0;
+  for (int i = 0; i < 36; ++i) laps += d.Advance(kDt, false, kFrameWait).loopPointReached;
+  ASSERT_EQ(laps, 1);
+  EXPECT_GE(stream->framesAvailable(), 48000 * 14 / 10);
+}
+
 TEST(VideoDecoder, FourChannelTracksArriveAsBFormat) {
   // An AmbiX track (W, Y, Z, X) with one level per channel.
   const std::string path = MediaPath("ambix.mkv");
