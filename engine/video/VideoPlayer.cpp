@@ -139,6 +139,7 @@ void VideoPlayer::ShowFrame() {
     put(planes_.u, frame_.u);
     put(planes_.v, frame_.v);
   }
+  if (targetMaterial) planes_.ApplyTo(*targetMaterial);
 }
 
 void VideoPlaneTextures::ApplyTo(MaterialProperties& properties) const {
@@ -192,6 +193,8 @@ void VideoPlayer::Update(float deltaSeconds) {
       case VideoDecoderEventType::Opened:
         prepared_ = true;
         EnsureTextures(decoder_.info().layout, decoder_.info().width, decoder_.info().height);
+        planes_.colorSpace = decoder_.info().colorSpace;
+        if (targetMaterial) planes_.ApplyTo(*targetMaterial);
         ApplyGain();
         prepareCompleted.Raise();
         if (playWhenPrepared_ && prepared_) {

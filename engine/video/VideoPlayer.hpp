@@ -96,8 +96,12 @@ class VideoPlayer : public Component {
   int width() const { return prepared_ ? decoder_.info().width : 0; }
   int height() const { return prepared_ ? decoder_.info().height : 0; }
   // The current frame's planes; the textures are null until the first prepare and are kept (and
-  // reused) across media.
+  // reused) across media, so a material bound once keeps showing the picture; binding again on
+  // frameReady follows a change of layout or colour space within a stream.
   const VideoPlaneTextures& planes() const { return planes_; }
+  // When set, the planes are bound to this material (VideoPlaneTextures::ApplyTo) on prepare and on
+  // every frame shown; its shader should be "Unlit/VideoYUV".
+  MaterialPtr targetMaterial;
 
   // The medium's sound (track 0 only): interleaved floats at GetAudioSampleRate(), scaled by the
   // direct volume and mute. Null until prepared and for media without sound; each prepared medium

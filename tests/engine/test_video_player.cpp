@@ -141,6 +141,8 @@ TEST_F(VideoPlayerTest, TheTextureFollowsTheFrameShown) {
   p.source = VideoSource::Url;
   p.url = bands;
   ASSERT_TRUE(PrepareAndWait(p));
+  auto material = std::make_shared<Engine::Material>("Unlit/VideoYUV");
+  p.targetMaterial = material;
   const Engine::TexturePtr y = p.planes().y, u = p.planes().u, v = p.planes().v;
   const std::uint64_t revisions[] = {y->revision(), u->revision(), v->revision()};
   p.Play();
@@ -153,14 +155,13 @@ TEST_F(VideoPlayerTest, TheTextureFollowsTheFrameShown) {
   EXPECT_GT(y->revision(), revisions[0]);
   EXPECT_GT(u->revision(), revisions[1]);
   EXPECT_GT(v->revision(), revisions[2]);
-  // A material gets the planes under the shader's names.
-  Engine::MaterialProperties props;
-  p.planes().ApplyTo(props);
-  EXPECT_EQ(props.GetTexture("_YTex"), y);
-  EXPECT_EQ(props.GetTexture("_UTex"), u);
-  EXPECT_EQ(props.GetTexture("_VTex"), v);
-  EXPECT_EQ(props.GetInt("_NV12"), 0);
-  EXPECT_EQ(props.GetInt("_ColorSpace"), 0);
+  // The target material has the planes under the shader's names.
+  EXPECT_EQ(material->GetTexture("_YTex"), y);
+  EXPECT_EQ(material->GetTexture("_UTex"), u);
+  EXPECT_EQ(material->GetTexture("_VTex"), v);
+  EXPECT_EQ(material->GetTexture("_UVTex"), nullptr);
+  EXPECT_EQ(material->GetInt("_NV12"), 0);
+  EXPECT_EQ(material->GetInt("_ColorSpace"), 0);
   // Read back as RGBA on the CPU: blue at the bottom, red at the top.
   Engine::Texture2D rgba;
   ASSERT_TRUE(p.planes().ReadRgba(rgba));
@@ -169,6 +170,62 @@ TEST_F(VideoPlayerTest, TheTextureFollowsTheFrameShown) {
   EXPECT_LT(bottom.r, 0.2f);
   EXPECT_GT(top.r, 0.8f);
   EXPECT_LT(top.b, 0.2f);
+}
+
+TEST_F(VideoPlayerTest, ThePlanesFollowTheStreamsLayoutAndColourSpace) {
+  struct Case {
+    const char* name;
+    const char* encode;  // ffmpeg output options for a red-over-blue clip
+    bool nv12;
+    int colorSpace;
+  };
+  const Case cases[] = {
+      {"bands-nv12.nut", "-c:v rawvideo -pix_fmt nv12", true, 0},
+      {"bands-full601.mkv", "-c:v mjpeg -pix_fmt yuvj420p", false, 2},
+      {"bands-full709.mkv",
+       "-vf scale=out_range=full:out_color_matrix=bt709,format=yuv420p -c:v ffv1 -color_range pc -colorspace bt709",
+       false, 3},
+  };
+  VideoPlayer p;  // one player for both: its textures change format with the medium
+  p.source = VideoSource::Url;
+  auto material = std::make_shared<Engine::Material>("Unlit/VideoYUV");
+  p.targetMaterial = material;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.url = MediaPath(c.name);
+    ASSERT_TRUE(RunShell("ffmpeg -nostdin -y -f lavfi -i 'color=c=red:s=64x16:r=24:d=0.5[a];color=c=blue:s=64x16:r=24:"
+                         "d=0.5[b];[a][b]vstack' " + std::string(c.encode) + " '" + p.url + "'"));
+    ASSERT_TRUE(PrepareAndWait(p));
+    p.SetFrame(0);
+    ASSERT_TRUE(UpdateUntil(p, [&] { return p.frame() == 0; }, 10));
+    const Engine::VideoPlaneTextures& planes = p.planes();
+    EXPECT_EQ(planes.nv12(), c.nv12);
+    EXPECT_EQ(static_cast<int>(planes.colorSpace), c.colorSpace);
+    EXPECT_EQ(material->GetInt("_NV12"), c.nv12 ? 1 : 0);
+    EXPECT_EQ(material->GetInt("_ColorSpace"), c.colorSpace);
+    EXPECT_EQ(material->GetTexture("_YTex"), planes.y);
+    if (c.nv12) {
+      ASSERT_NE(planes.uv, nullptr);
+      EXPECT_EQ(planes.u, nullptr);
+      EXPECT_EQ(planes.uv->format(), Engine::TextureFormat::RG8);
+      EXPECT_EQ(planes.uv->width(), 32);
+      EXPECT_EQ(planes.uv->height(), 16);
+      EXPECT_EQ(material->GetTexture("_UVTex"), planes.uv);
+    } else {
+      ASSERT_NE(planes.u, nullptr);
+      EXPECT_EQ(planes.uv, nullptr);
+      EXPECT_EQ(material->GetTexture("_UTex"), planes.u);
+      EXPECT_EQ(material->GetTexture("_VTex"), planes.v);
+    }
+    Engine::Texture2D rgba;
+    ASSERT_TRUE(planes.ReadRgba(rgba));
+    Engine::Color bottom = rgba.GetPixel(32, 2), top = rgba.GetPixel(32, 29);
+    EXPECT_GT(bottom.b, 0.8f);
+    EXPECT_LT(bottom.r, 0.2f);
+    EXPECT_GT(top.r, 0.8f);
+    EXPECT_LT(top.b, 0.2f);
+    p.Stop();
+  }
 }
 
 TEST_F(VideoPlayerTest, PauseStopsTheFramesAndPlayGoesOn) {
