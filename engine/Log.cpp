@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,18 +14,26 @@
 
 namespace Engine {
 namespace {
+// Worker threads log while the main thread changes the filter or the sink: the filter is atomic and
+// the sink is shared, so a line being written keeps the sink it started with alive.
 struct LogState {
-  LogType filter = LogType::Log;
-  bool enabled = true;
-  Debug::Sink sink = [](LogType t, const std::string& m) {
-    std::fprintf(stderr, "[%s] %s\n", LogTypeName(t), m.c_str());
-  };
-  int depth = 0;
+  std::atomic<LogType> filter{LogType::Log};
+  std::atomic<bool> enabled{true};
+  std::mutex sinkMutex;  // guards the pointer only; the sink itself is called without it
+  std::shared_ptr<const Debug::Sink> sink = std::make_shared<const Debug::Sink>(
+      [](LogType t, const std::string& m) { std::fprintf(stderr, "[%s] %s\n", LogTypeName(t), m.c_str()); });
 };
 LogState& State() {
   static LogState s;
   return s;
 }
+std::shared_ptr<const Debug::Sink> CurrentSink() {
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.sinkMutex);
+  return s.sink;
+}
+// Hooks that log again: each thread counts its own nesting.
+thread_local int t_hookDepth = 0;
 }  // namespace
 
 namespace detail {
@@ -47,52 +56,52 @@ Event<const std::string&, const std::string&, LogType>& Debug::logMessageReceive
   return ev;
 }
 
-void Debug::SetFilterLogType(LogType t) { State().filter = t; }
-LogType Debug::GetFilterLogType() { return State().filter; }
-void Debug::SetLogEnabled(bool e) { State().enabled = e; }
-bool Debug::IsLogEnabled() { return State().enabled; }
-void Debug::SetSink(Sink sink) { State().sink = std::move(sink); }
+void Debug::SetFilterLogType(LogType t) { State().filter.store(t, std::memory_order_relaxed); }
+LogType Debug::GetFilterLogType() { return State().filter.load(std::memory_order_relaxed); }
+void Debug::SetLogEnabled(bool e) { State().enabled.store(e, std::memory_order_relaxed); }
+bool Debug::IsLogEnabled() { return State().enabled.load(std::memory_order_relaxed); }
+void Debug::SetSink(Sink sink) {
+  auto next = sink ? std::make_shared<const Sink>(std::move(sink)) : nullptr;
+  auto& s = State();
+  std::lock_guard<std::mutex> lock(s.sinkMutex);
+  s.sink.swap(next);
+  // The old sink is released here, or by the last line still writing through it.
+}
 
 bool Debug::IsLogTypeAllowed(LogType t) {
-  auto& s = State();
-  if (!s.enabled) return false;
+  if (!IsLogEnabled()) return false;
+  const LogType filter = GetFilterLogType();
   if (t == LogType::Exception) return true;
-  if (s.filter == LogType::Exception) return true;
-  return static_cast<int>(t) <= static_cast<int>(s.filter);
+  if (filter == LogType::Exception) return true;
+  return static_cast<int>(t) <= static_cast<int>(filter);
 }
 
 namespace {
 // Static initialisation runs on the main thread.
 const std::thread::id g_mainThread = std::this_thread::get_id();
-
-// Lines may come from worker threads (file writer, model importer); one line at a time.
-std::recursive_mutex& WriteMutex() {
-  static std::recursive_mutex m;
-  return m;
-}
 }  // namespace
 
+// No lock is held while the sink or a hook runs: either may log, wait for a thread that logs, or
+// change the sink.
 void Debug::Write(LogType type, const std::string& message, std::string stackTrace) {
   if (!IsLogTypeAllowed(type)) return;
-  std::lock_guard<std::recursive_mutex> lock(WriteMutex());
-  auto& s = State();
   if (stackTrace.empty() && (type == LogType::Error || type == LogType::Exception || type == LogType::Assert)) {
     stackTrace = CurrentStackTrace(2);
   }
-  if (s.sink) s.sink(type, message);
-  // Hooks run app code: lines from worker threads reach them on the main thread.
+  if (auto sink = CurrentSink(); sink && *sink) (*sink)(type, message);
+  // Hooks run app code: lines from worker threads reach them on the main thread, in the order
+  // each thread wrote them.
   if (std::this_thread::get_id() != g_mainThread) {
-    Loop::PostToMainThread([message, stackTrace, type] {
-      std::lock_guard<std::recursive_mutex> relock(WriteMutex());
+    Loop::PostToMainThread([message, stackTrace = std::move(stackTrace), type] {
       logMessageReceived().Raise(message, stackTrace, type);
     });
     return;
   }
   // A hook that logs must not recurse without end.
-  if (s.depth > 2) return;
-  ++s.depth;
+  if (t_hookDepth > 2) return;
+  ++t_hookDepth;
   logMessageReceived().Raise(message, stackTrace, type);
-  --s.depth;
+  --t_hookDepth;
 }
 
 void Debug::LogException(std::exception_ptr e, const std::string& where) {

@@ -16,7 +16,9 @@ const char* LogTypeName(LogType t);
 
 class Debug {
  public:
-  // Every line that passes the filter, with its stack trace (may be empty) and type.
+  // Every line that passes the filter, with its stack trace (may be empty) and type. Raised on the
+  // main thread only, with no lock held: lines of worker threads arrive in the next frame's
+  // posted work, in the order each thread wrote them.
   static Event<const std::string&, const std::string&, LogType>& logMessageReceived();
 
   // Lines less severe than the filter are dropped (exceptions always pass). Default: Log (all).
@@ -26,7 +28,10 @@ class Debug {
   static void SetLogEnabled(bool enabled);
   static bool IsLogEnabled();
 
-  // Where accepted lines are written; default: stderr. nullptr: nowhere.
+  // Where accepted lines are written; default: stderr. nullptr: nowhere. The sink runs on the
+  // thread that writes the line with no lock of the log held, so lines of several threads may
+  // reach it at once (the default writes each line with one stdio call). A line that is being
+  // written when the sink is replaced still finishes with the old one.
   using Sink = std::function<void(LogType, const std::string& message)>;
   static void SetSink(Sink sink);
 

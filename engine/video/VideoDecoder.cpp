@@ -49,6 +49,35 @@ int HexValue(char c) {
   return -1;
 }
 
+// Copies `rows` rows of rowBytes from a top-down plane into a packed bottom-up one.
+void CopyPlaneFlipped(const std::uint8_t* src, int srcStride, size_t rowBytes, int rows, std::uint8_t* dst) {
+  for (int r = 0; r < rows; ++r)
+    std::memcpy(dst + static_cast<size_t>(rows - 1 - r) * rowBytes, src + static_cast<std::ptrdiff_t>(r) * srcStride,
+                rowBytes);
+}
+
+// What the frame says of its matrix; a frame that says nothing is BT.709 from 720 lines up.
+bool UsesBt709(const AVFrame* f, int height) {
+  switch (f->colorspace) {
+    case AVCOL_SPC_BT709:
+    case AVCOL_SPC_SMPTE240M:
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+      return true;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_FCC:
+      return false;
+    default:
+      return height >= 720;
+  }
+}
+
+VideoColorSpace ColorSpaceOf(bool bt709, bool full) {
+  if (full) return bt709 ? VideoColorSpace::Bt709Full : VideoColorSpace::Bt601Full;
+  return bt709 ? VideoColorSpace::Bt709Limited : VideoColorSpace::Bt601Limited;
+}
+
 std::string PercentDecode(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -146,9 +175,11 @@ struct VideoDecoder::Media {
   double fps = 30;
   int width = 0, height = 0;
   int outChannels = 0;
+  bool ambisonic = false;  // four channels passed through: AmbiX in, B-format out
   std::vector<float> audioScratch;
-  int swsColorspace = -1, swsRange = -1;
+  std::shared_ptr<VideoAudioStream> audioOut;
   SwsContext* swsConfigured = nullptr;
+  int swsMatrix = -1, swsRange = -1;
 
   // Blocking I/O gives up at this point (network only); the interrupt callback checks it.
   bool network = false;
@@ -321,10 +352,17 @@ struct VideoDecoder::Media {
         av_channel_layout_default(&inLayout, std::max(1, audio->ch_layout.nb_channels));
       else
         av_channel_layout_copy(&inLayout, &audio->ch_layout);
-      outChannels = opt.audioChannels > 0 ? opt.audioChannels : inLayout.nb_channels;
+      const int in = inLayout.nb_channels;
+      const bool keep = in == 1 || in == 2 || in == 4;
+      outChannels = opt.audioChannels > 0 ? opt.audioChannels : keep ? in : 2;
+      ambisonic = opt.audioChannels <= 0 && in == 4;
       int outRate = opt.audioSampleRate > 0 ? opt.audioSampleRate : audio->sample_rate;
+      // Kept channels keep their layout, so the resampler does not remix them.
       AVChannelLayout outLayout{};
-      av_channel_layout_default(&outLayout, outChannels);
+      if (outChannels == in)
+        av_channel_layout_copy(&outLayout, &inLayout);
+      else
+        av_channel_layout_default(&outLayout, outChannels);
       ok = swr_alloc_set_opts2(&swr, &outLayout, AV_SAMPLE_FMT_FLT, outRate, &inLayout, audio->sample_fmt,
                                audio->sample_rate, 0, nullptr) >= 0 &&
            swr_init(swr) >= 0 && outRate > 0;
@@ -334,10 +372,7 @@ struct VideoDecoder::Media {
         info.hasAudio = true;
         info.audioChannels = outChannels;
         info.audioSampleRate = outRate;
-        std::lock_guard lk(owner.audioMutex_);
-        owner.audioChannels_ = outChannels;
-        owner.audio_.assign(static_cast<size_t>(std::max(1.0, opt.audioBufferSeconds * outRate)) * outChannels, 0.f);
-        owner.audioHead_ = owner.audioCount_ = 0;
+        audioOut = std::make_shared<VideoAudioStream>(outRate, outChannels, opt.audioBufferSeconds);
       }
     }
     if (!ok) {
@@ -348,10 +383,26 @@ struct VideoDecoder::Media {
       swr_free(&swr);
       audioIndex = -1;
       outChannels = 0;
+      ambisonic = false;
     }
   }
 
-  bool Seek(std::int64_t targetFrame) {
+  // AmbiX (ACN order W, Y, Z, X; SN3D) to B-format (W, X, Y, Z; W at -3 dB), in place.
+  static void AmbiXToBFormat(float* samples, size_t frames) {
+    constexpr float kW = 0.70710678f;
+    for (size_t i = 0; i < frames; ++i) {
+      float* s = samples + i * 4;
+      const float w = s[0], y = s[1], z = s[2], x = s[3];
+      s[0] = w * kW;
+      s[1] = x;
+      s[2] = y;
+      s[3] = z;
+    }
+  }
+
+  // A jump drops the sound buffered for the old position; the wrap of a loop keeps it, as the
+  // next lap's sound follows it seamlessly.
+  bool Seek(std::int64_t targetFrame, bool keepAudio = false) {
     std::int64_t ts = startPts + static_cast<std::int64_t>(std::llround(targetFrame / fps / av_q2d(timeBase)));
     Arm();
     int r = avformat_seek_file(fmt, videoIndex, INT64_MIN, ts, ts, 0);
@@ -361,7 +412,7 @@ struct VideoDecoder::Media {
     if (audio) {
       avcodec_flush_buffers(audio);
       swr_init(swr);
-      owner.ClearAudio();
+      if (!keepAudio) audioOut->Clear();
     }
     lastIndex = targetFrame - 1;
     return true;
@@ -373,31 +424,51 @@ struct VideoDecoder::Media {
     owner.Post(VideoDecoderEventType::Opened, {});
   }
 
-  void ConfigureColors(const AVFrame* f) {
-    int cs = f->colorspace == AVCOL_SPC_UNSPECIFIED
-                 ? (height >= 720 ? SWS_CS_ITU709 : SWS_CS_DEFAULT)
-                 : static_cast<int>(f->colorspace);
-    int range = f->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-    if (sws == swsConfigured && cs == swsColorspace && range == swsRange) return;
-    const int* coeffs = sws_getCoefficients(cs);
-    sws_setColorspaceDetails(sws, coeffs, range, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    swsConfigured = sws;
-    swsColorspace = cs;
-    swsRange = range;
-  }
-
-  bool Convert(const AVFrame* f, Slot& slot) {
-    sws = sws_getCachedContext(sws, f->width, f->height, static_cast<AVPixelFormat>(f->format), width, height,
-                               AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  // 8-bit 4:2:0 frames of the picture's size keep the codec's planes (one copy, into the engine's
+  // row order); everything else is converted to I420 by libswscale, on this thread.
+  bool Convert(const AVFrame* f, VideoFrame& out) {
+    const auto format = static_cast<AVPixelFormat>(f->format);
+    const bool bt709 = UsesBt709(f, height);
+    const bool sameSize = f->width == width && f->height == height;
+    if (sameSize && (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_NV12)) {
+      const bool nv12 = format == AV_PIX_FMT_NV12;
+      out.Allocate(nv12 ? VideoPlaneLayout::NV12 : VideoPlaneLayout::I420, width, height);
+      out.colorSpace = ColorSpaceOf(bt709, format == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG);
+      const int cw = out.chromaWidth(), ch = out.chromaHeight();
+      CopyPlaneFlipped(f->data[0], f->linesize[0], width, height, out.y.data());
+      if (nv12) {
+        CopyPlaneFlipped(f->data[1], f->linesize[1], static_cast<size_t>(cw) * 2, ch, out.uv.data());
+      } else {
+        CopyPlaneFlipped(f->data[1], f->linesize[1], cw, ch, out.u.data());
+        CopyPlaneFlipped(f->data[2], f->linesize[2], cw, ch, out.v.data());
+      }
+      return true;
+    }
+    sws = sws_getCachedContext(sws, f->width, f->height, format, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                               nullptr, nullptr, nullptr);
     if (!sws) return false;
-    ConfigureColors(f);
-    const size_t stride = static_cast<size_t>(width) * 4;
-    const size_t need = stride * height;
-    if (slot.pixels.size() != need) slot.pixels.resize(need);
-    // Writing from the last row up with a negative stride flips the picture into the engine's
-    // bottom-up row order in the same pass.
-    std::uint8_t* dst[4] = {slot.pixels.data() + stride * (height - 1), nullptr, nullptr, nullptr};
-    int dstStride[4] = {-static_cast<int>(stride), 0, 0, 0};
+    // The matrix stays the frame's (RGB sources get the one of their size); the range becomes
+    // limited.
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+    const bool srcFull = f->color_range == AVCOL_RANGE_JPEG || (desc && std::strncmp(desc->name, "yuvj", 4) == 0) ||
+                         (desc && (desc->flags & AV_PIX_FMT_FLAG_RGB));
+    const int matrix = bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    if (sws != swsConfigured || matrix != swsMatrix || static_cast<int>(srcFull) != swsRange) {
+      const int* coeffs = sws_getCoefficients(matrix);
+      sws_setColorspaceDetails(sws, coeffs, srcFull ? 1 : 0, coeffs, 0, 0, 1 << 16, 1 << 16);
+      swsConfigured = sws;
+      swsMatrix = matrix;
+      swsRange = srcFull ? 1 : 0;
+    }
+    out.Allocate(VideoPlaneLayout::I420, width, height);
+    out.colorSpace = ColorSpaceOf(bt709, false);
+    const int cw = out.chromaWidth(), ch = out.chromaHeight();
+    // Writing from the last row up with negative strides puts the rows in the engine's order in the
+    // same pass.
+    std::uint8_t* dst[4] = {out.y.data() + static_cast<size_t>(width) * (height - 1),
+                            out.u.data() + static_cast<size_t>(cw) * (ch - 1),
+                            out.v.data() + static_cast<size_t>(cw) * (ch - 1), nullptr};
+    int dstStride[4] = {-width, -cw, -cw, 0};
     return sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride) > 0;
   }
 
@@ -435,7 +506,7 @@ struct VideoDecoder::Media {
         owner.freeSlots_.pop_back();
       }
       Slot& slot = owner.slots_[slotIndex];
-      bool converted = Convert(frame, slot);
+      bool converted = Convert(frame, slot.frame);
       av_frame_unref(frame);
       slot.index = index;
       slot.time = index / fps;
@@ -446,6 +517,10 @@ struct VideoDecoder::Media {
         if (!converted) {
           owner.freeSlots_.push_back(slotIndex);
         } else {
+          if (!announced) {
+            owner.threadInfo_.layout = slot.frame.layout;
+            owner.threadInfo_.colorSpace = slot.frame.colorSpace;
+          }
           owner.filled_[(owner.filledHead_ + owner.filledCount_) % owner.filled_.size()] = slotIndex;
           ++owner.filledCount_;
           owner.frameCv_.notify_all();
@@ -470,7 +545,10 @@ struct VideoDecoder::Media {
           if (audioScratch.size() < need) audioScratch.resize(need);
           auto* out = reinterpret_cast<std::uint8_t*>(audioScratch.data());
           int n = swr_convert(swr, &out, maxOut, const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
-          if (n > 0) owner.PushAudio(audioScratch.data(), static_cast<size_t>(n) * outChannels);
+          if (n > 0) {
+            if (ambisonic) AmbiXToBFormat(audioScratch.data(), static_cast<size_t>(n));
+            audioOut->Push(audioScratch.data(), static_cast<size_t>(n));
+          }
         }
       }
       av_frame_unref(frame);
@@ -511,7 +589,7 @@ struct VideoDecoder::Media {
                         announcedFrames));
     }
     if (owner.loopFlag_.load() && lapFrames > 0) {
-      if (Seek(0)) {
+      if (Seek(0, /*keepAudio=*/true)) {
         wrapNext = true;
         lapFrames = 0;
         lastIndex = -1;
@@ -519,6 +597,7 @@ struct VideoDecoder::Media {
       }
     }
     Announce();
+    if (audioOut) audioOut->Finish();
     std::lock_guard lk(owner.mutex_);
     if (owner.requestSerial_ == serial) owner.eofSerial_ = serial;
     owner.frameCv_.notify_all();
@@ -643,12 +722,13 @@ void VideoDecoder::Close() {
   clock_ = 0;
   currentIndex_ = -1;
   currentTime_ = 0;
-  currentPixels_ = {};
+  currentPicture_ = {};
   currentTaken_ = true;
+  // A reader that keeps the stream gets what is left and then sees it ended.
+  if (threadAudio_) threadAudio_->Finish();
+  threadAudio_.reset();
   std::lock_guard alk(audioMutex_);
-  audio_ = {};
-  audioHead_ = audioCount_ = 0;
-  audioChannels_ = 0;
+  audio_.reset();
 }
 
 void VideoDecoder::ThreadMain(std::string url, std::uint64_t serial) {
@@ -664,6 +744,7 @@ void VideoDecoder::ThreadMain(std::string url, std::uint64_t serial) {
   {
     std::lock_guard lk(mutex_);
     threadInfo_ = info;
+    threadAudio_ = media.audioOut;
   }
   media.Run();
 }
@@ -693,6 +774,8 @@ bool VideoDecoder::PollEvent(VideoDecoderEvent& out) {
   if (out.type == VideoDecoderEventType::Opened && state_ == State::Opening) {
     info_ = threadInfo_;
     state_ = State::Ready;
+    std::lock_guard alk(audioMutex_);
+    audio_ = threadAudio_;
   } else if (out.type == VideoDecoderEventType::Error) {
     state_ = State::Failed;
     playing_ = false;
@@ -758,7 +841,7 @@ void VideoDecoder::DropStaleLocked() {
 
 void VideoDecoder::PresentFrontLocked(VideoPresentResult& r) {
   Slot& f = slots_[filled_[filledHead_]];
-  std::swap(f.pixels, currentPixels_);
+  f.frame.Swap(currentPicture_);
   currentIndex_ = f.index;
   currentTime_ = f.time;
   currentTaken_ = false;
@@ -885,58 +968,30 @@ VideoPresentResult VideoDecoder::Advance(double deltaSeconds, bool skipOnDrop, d
   return r;
 }
 
-bool VideoDecoder::TakeFrame(std::vector<std::uint8_t>& pixels) {
-  if (currentTaken_ || currentIndex_ < 0 || currentPixels_.empty()) return false;
-  std::swap(pixels, currentPixels_);
+bool VideoDecoder::TakeFrame(VideoFrame& frame) {
+  if (currentTaken_ || currentIndex_ < 0 || currentPicture_.empty()) return false;
+  frame.Swap(currentPicture_);
   currentTaken_ = true;
   return true;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Audio ring
+// Audio
 
-void VideoDecoder::PushAudio(const float* samples, size_t count) {
+std::shared_ptr<VideoAudioStream> VideoDecoder::audioStream() const {
   std::lock_guard lk(audioMutex_);
-  const size_t cap = audio_.size();
-  if (cap == 0) return;
-  if (count > cap) {  // keep only the newest
-    samples += count - cap;
-    count = cap;
-  }
-  size_t overflow = audioCount_ + count > cap ? audioCount_ + count - cap : 0;
-  overflow = (overflow + audioChannels_ - 1) / audioChannels_ * audioChannels_;  // whole frames
-  overflow = std::min(overflow, audioCount_);
-  audioHead_ = (audioHead_ + overflow) % cap;
-  audioCount_ -= overflow;
-  size_t tail = (audioHead_ + audioCount_) % cap;
-  size_t first = std::min(count, cap - tail);
-  std::memcpy(audio_.data() + tail, samples, first * sizeof(float));
-  std::memcpy(audio_.data(), samples + first, (count - first) * sizeof(float));
-  audioCount_ = std::min(cap, audioCount_ + count);
-}
-
-void VideoDecoder::ClearAudio() {
-  std::lock_guard lk(audioMutex_);
-  audioHead_ = audioCount_ = 0;
+  return audio_;
 }
 
 int VideoDecoder::ReadAudio(float* out, int frames, int* channels) {
-  std::lock_guard lk(audioMutex_);
-  if (channels) *channels = audioChannels_;
-  if (audioChannels_ <= 0 || frames <= 0 || audio_.empty()) return 0;
-  const size_t cap = audio_.size();
-  size_t want = std::min(static_cast<size_t>(frames) * audioChannels_, audioCount_ / audioChannels_ * audioChannels_);
-  size_t first = std::min(want, cap - audioHead_);
-  std::memcpy(out, audio_.data() + audioHead_, first * sizeof(float));
-  std::memcpy(out + first, audio_.data(), (want - first) * sizeof(float));
-  audioHead_ = (audioHead_ + want) % cap;
-  audioCount_ -= want;
-  return static_cast<int>(want / audioChannels_);
+  auto stream = audioStream();
+  if (channels) *channels = stream ? stream->channels() : 0;
+  return stream ? stream->Read(out, frames) : 0;
 }
 
 int VideoDecoder::audioFramesAvailable() const {
-  std::lock_guard lk(audioMutex_);
-  return audioChannels_ > 0 ? static_cast<int>(audioCount_ / audioChannels_) : 0;
+  auto stream = audioStream();
+  return stream ? stream->framesAvailable() : 0;
 }
 
 }  // namespace Engine

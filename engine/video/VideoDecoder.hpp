@@ -1,12 +1,15 @@
 #pragma once
 // The video decoding core behind both video back-ends (the engine's own VideoPlayer and the
 // hardware-player stand-in). It opens a local file or an http(s) URL, decodes on its own thread
-// into a small ring of RGBA frames (rows bottom-up, as Texture2D keeps them) and presents them on
-// the main thread by a playback clock with pause, speed, seek and loop.
+// into a small ring of YUV 4:2:0 frames (VideoFrame: the codec's own planes, or NV12, or what
+// libswscale converts other pixel formats to on that thread; rows bottom-up, as Texture2D keeps
+// them) and presents them on the main thread by a playback clock with pause, speed, seek and loop.
+// Nothing here converts a frame to RGBA; ConvertToRgba does that for tests and tools.
 //
 // Threading: every public member is for the main thread, except ReadAudio (any one thread). What
 // the decoding thread learns (opened, failed) reaches the main thread through PollEvent, so
-// facades raise their events on the main thread only.
+// facades raise their events on the main thread only. The sound goes to a VideoAudioStream that an
+// audio thread may keep after the decoder is gone.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -15,6 +18,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/video/VideoAudioStream.hpp"
+#include "engine/video/VideoFrame.hpp"
 
 namespace Engine {
 
@@ -28,6 +34,9 @@ struct VideoInfo {
   bool hasAudio = false;
   int audioChannels = 0;         // of the decoded (resampled) audio, 0 without audio
   int audioSampleRate = 0;
+  // Of the first frame (each frame carries its own).
+  VideoPlaneLayout layout = VideoPlaneLayout::I420;
+  VideoColorSpace colorSpace = VideoColorSpace::Bt601Limited;
 };
 
 enum class VideoDecoderEventType {
@@ -43,7 +52,7 @@ struct VideoDecoderEvent {
 
 // What one Advance call did.
 struct VideoPresentResult {
-  bool frameChanged = false;      // a new frame is current: TakeFrame hands over its pixels
+  bool frameChanged = false;      // a new frame is current: TakeFrame hands over its planes
   int framesDropped = 0;          // due frames skipped to keep up with the clock
   bool loopPointReached = false;  // the end was passed (looping on: playback goes on from 0)
   bool seekCompleted = false;     // the frame a seek asked for is current
@@ -54,10 +63,12 @@ class VideoDecoder {
  public:
   struct Options {
     int ringSize = 3;                 // decoded frames kept ahead of presentation
-    bool decodeAudio = true;          // decode the first audio stream for ReadAudio
+    bool decodeAudio = true;          // decode the first audio stream into audioStream()
     int audioSampleRate = 48000;      // 0: the stream's own rate
-    int audioChannels = 2;            // 0: the stream's own channel count
-    double audioBufferSeconds = 2.0;  // audio kept for ReadAudio; older samples are dropped
+    // 0: mono, stereo and four-channel (ambisonic) tracks keep their channels, others are mixed
+    // down to stereo.
+    int audioChannels = 0;
+    double audioBufferSeconds = 2.0;  // audio kept for the reader; older samples are dropped
     double ioTimeoutSeconds = 10.0;   // a network read blocked this long fails the medium
     int maxVideoSide = 0;             // larger videos are unsupported (device texture limit); 0: none
   };
@@ -104,26 +115,30 @@ class VideoDecoder {
   void SeekToTime(double seconds);
   bool seekPending() const { return seekPending_; }
 
-  // Advances the clock by deltaSeconds (times the speed, while playing) and makes the frame due at
-  // the new time current. When that frame is due but not decoded yet, waits for it up to
-  // maxWaitSeconds; if it still has not come, the clock holds until it comes instead of running
-  // ahead of the decoder (so slow decoding or a slow network slows playback rather than dropping
-  // frames). With skipOnDrop false at most one new frame is presented per call and the clock
-  // holds at it.
-  VideoPresentResult Advance(double deltaSeconds, bool skipOnDrop = true, double maxWaitSeconds = 0.1);
+  // Advances the clock by deltaSeconds (times the speed, while playing) and makes the newest frame
+  // that is decoded and due at the new time current. It never waits for the decoder unless asked:
+  // when the due frame is not decoded yet, the shown frame stays and the clock holds until it
+  // comes instead of running ahead of the decoder (slow decoding or a slow network slows playback
+  // rather than dropping frames). maxWaitSeconds > 0 lets the call wait that long for a due frame
+  // (a seek's target, the first frame in tests); real-time playback passes 0. With skipOnDrop
+  // false at most one new frame is presented per call and the clock holds at it.
+  VideoPresentResult Advance(double deltaSeconds, bool skipOnDrop = true, double maxWaitSeconds = 0);
 
   // The current frame: index (-1 before the first), presentation time and the clock.
   std::int64_t currentFrame() const { return currentIndex_; }
   double currentFrameTime() const { return currentTime_; }
   double clock() const { return clock_; }
 
-  // Hands the current frame's pixels (width*height*4 bytes, bottom-up) to the caller by swapping
-  // buffers with `pixels` (which should already be that size; its old content is recycled). Does
-  // nothing and returns false when the current frame was already taken.
-  bool TakeFrame(std::vector<std::uint8_t>& pixels);
+  // Hands the current frame's planes to the caller by swapping buffers with `frame` (whose old
+  // planes are recycled for later frames): no pixel is copied. Does nothing and returns false when
+  // the current frame was already taken.
+  bool TakeFrame(VideoFrame& frame);
 
-  // Interleaved float samples (info().audioChannels per frame); returns the frames copied and,
-  // when asked, the channel count (safe to call while the main thread polls info()).
+  // The sound of the open medium; null before Opened was polled and for media without sound. A new
+  // stream comes with every Open; Close ends the old one (its reader gets what is left).
+  std::shared_ptr<VideoAudioStream> audioStream() const;
+  // Reads the open medium's stream: interleaved floats (info().audioChannels per frame); returns
+  // the frames copied and, when asked, the channel count.
   int ReadAudio(float* out, int frames, int* channels = nullptr);
   int audioFramesAvailable() const;
 
@@ -141,7 +156,7 @@ class VideoDecoder {
 
  private:
   struct Slot {
-    std::vector<std::uint8_t> pixels;
+    VideoFrame frame;
     std::int64_t index = 0;
     double time = 0;
     std::uint64_t serial = 0;
@@ -152,8 +167,6 @@ class VideoDecoder {
 
   void ThreadMain(std::string url, std::uint64_t serial);
   void Post(VideoDecoderEventType type, std::string message);
-  void PushAudio(const float* samples, size_t count);
-  void ClearAudio();
   // Main thread, mutex held.
   void DropStaleLocked();
   void PresentFrontLocked(VideoPresentResult& r);
@@ -178,14 +191,14 @@ class VideoDecoder {
   std::uint64_t eofSerial_ = ~0ull;   // the serial whose frames have all been delivered
   bool threadFailed_ = false;
   VideoInfo threadInfo_;
+  std::shared_ptr<VideoAudioStream> threadAudio_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> loopFlag_{false};
 
-  // Audio ring (guarded by audioMutex_).
+  // The stream of the open medium, read by ReadAudio from any thread (the pointer is guarded by
+  // audioMutex_, the stream guards its samples).
   mutable std::mutex audioMutex_;
-  std::vector<float> audio_;
-  size_t audioHead_ = 0, audioCount_ = 0;  // in samples
-  int audioChannels_ = 0;
+  std::shared_ptr<VideoAudioStream> audio_;
 
   // Main thread only.
   State state_ = State::Closed;
@@ -202,7 +215,7 @@ class VideoDecoder {
   bool starving_ = false;  // a due frame did not come in time; the clock waits for it
   std::int64_t currentIndex_ = -1;
   double currentTime_ = 0;
-  std::vector<std::uint8_t> currentPixels_;
+  VideoFrame currentPicture_;
   bool currentTaken_ = true;
 };
 

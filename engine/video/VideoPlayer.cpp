@@ -11,7 +11,7 @@ namespace Engine {
 
 namespace {
 std::atomic<int> gMaxVideoSize{0};
-std::atomic<double> gDefaultFrameWait{0.1};
+std::atomic<double> gDefaultFrameWait{0.0};
 }  // namespace
 
 void VideoPlayer::SetMaxVideoSize(int pixels) { gMaxVideoSize = std::max(0, pixels); }
@@ -97,11 +97,82 @@ void VideoPlayer::Fail(const std::string& message) {
   errorReceived.Raise(message);
 }
 
-void VideoPlayer::EnsureTexture() {
-  const VideoInfo& info = decoder_.info();
-  if (!texture_) texture_ = std::make_shared<Texture2D>(info.width, info.height);
-  else if (texture_->width() != info.width || texture_->height() != info.height) texture_->Resize(info.width, info.height);
-  texture_->name = std::filesystem::path(openedSource_).stem().string();
+namespace {
+// Makes t a texture of this size and format, keeping the object (materials hold it).
+void FitTexture(TexturePtr& t, int width, int height, TextureFormat format, const std::string& name) {
+  if (!t) t = std::make_shared<Texture2D>(width, height, format);
+  else if (t->width() != width || t->height() != height || t->format() != format) t->Resize(width, height, format);
+  t->name = name;
+  t->wrapMode = TextureWrapMode::Clamp;
+}
+}  // namespace
+
+void VideoPlayer::EnsureTextures(VideoPlaneLayout layout, int width, int height) {
+  const std::string name = std::filesystem::path(openedSource_).stem().string();
+  const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+  planes_.layout = layout;
+  FitTexture(planes_.y, width, height, TextureFormat::R8, name);
+  if (layout == VideoPlaneLayout::NV12) {
+    FitTexture(planes_.uv, cw, ch, TextureFormat::RG8, name + " UV");
+    planes_.u.reset();
+    planes_.v.reset();
+  } else {
+    FitTexture(planes_.u, cw, ch, TextureFormat::R8, name + " U");
+    FitTexture(planes_.v, cw, ch, TextureFormat::R8, name + " V");
+    planes_.uv.reset();
+  }
+}
+
+// The new frame's planes go into the textures by swapping buffers; the textures' old buffers go
+// back to the decoder with the next TakeFrame.
+void VideoPlayer::ShowFrame() {
+  EnsureTextures(frame_.layout, frame_.width, frame_.height);
+  planes_.colorSpace = frame_.colorSpace;
+  auto put = [](const TexturePtr& t, std::vector<std::uint8_t>& plane) {
+    t->pixels().swap(plane);
+    t->MarkChanged();
+  };
+  put(planes_.y, frame_.y);
+  if (frame_.layout == VideoPlaneLayout::NV12) {
+    put(planes_.uv, frame_.uv);
+  } else {
+    put(planes_.u, frame_.u);
+    put(planes_.v, frame_.v);
+  }
+  if (targetMaterial) planes_.ApplyTo(*targetMaterial);
+}
+
+void VideoPlaneTextures::ApplyTo(MaterialProperties& properties) const {
+  properties.SetTexture("_YTex", y);
+  if (nv12()) {
+    properties.SetTexture("_UVTex", uv);
+  } else {
+    properties.SetTexture("_UTex", u);
+    properties.SetTexture("_VTex", v);
+  }
+  properties.SetInt("_NV12", nv12() ? 1 : 0);
+  properties.SetInt("_ColorSpace", static_cast<int>(colorSpace));
+}
+
+bool VideoPlaneTextures::ReadRgba(Texture2D& out) const {
+  if (!y || (nv12() ? !uv : !u || !v)) return false;
+  VideoFrame f;
+  f.layout = layout;
+  f.colorSpace = colorSpace;
+  f.width = y->width();
+  f.height = y->height();
+  f.y = y->pixels();
+  if (nv12()) {
+    f.uv = uv->pixels();
+  } else {
+    f.u = u->pixels();
+    f.v = v->pixels();
+  }
+  if (out.width() != f.width || out.height() != f.height || out.format() != TextureFormat::RGBA8)
+    out.Resize(f.width, f.height, TextureFormat::RGBA8);
+  if (!ConvertToRgba(f, out.pixels())) return false;
+  out.MarkChanged();
+  return true;
 }
 
 void VideoPlayer::Update(float deltaSeconds) {
@@ -121,7 +192,10 @@ void VideoPlayer::Update(float deltaSeconds) {
     switch (ev.type) {
       case VideoDecoderEventType::Opened:
         prepared_ = true;
-        EnsureTexture();
+        EnsureTextures(decoder_.info().layout, decoder_.info().width, decoder_.info().height);
+        planes_.colorSpace = decoder_.info().colorSpace;
+        if (targetMaterial) planes_.ApplyTo(*targetMaterial);
+        ApplyGain();
         prepareCompleted.Raise();
         if (playWhenPrepared_ && prepared_) {
           playWhenPrepared_ = false;
@@ -153,7 +227,10 @@ void VideoPlayer::Update(float deltaSeconds) {
     startedPending_ = false;
     started.Raise();
   }
-  if (r.frameChanged && prepared_ && texture_ && decoder_.TakeFrame(texture_->pixels())) frameReady.Raise(frame());
+  if (r.frameChanged && prepared_ && decoder_.TakeFrame(frame_)) {
+    ShowFrame();
+    frameReady.Raise(frame());
+  }
   for (int i = 0; i < r.framesDropped && prepared_; ++i) frameDropped.Raise();
   if (r.seekCompleted && prepared_) seekCompleted.Raise();
   if (r.loopPointReached && prepared_) loopPointReached.Raise();
@@ -167,22 +244,28 @@ std::uint32_t VideoPlayer::GetAudioSampleRate(std::uint16_t track) const {
   return track == 0 && prepared_ ? static_cast<std::uint32_t>(decoder_.info().audioSampleRate) : 0;
 }
 
+AudioStreamPtr VideoPlayer::audioStream() const { return prepared_ ? decoder_.audioStream() : nullptr; }
+
+void VideoPlayer::ApplyGain() {
+  if (auto stream = decoder_.audioStream()) stream->SetGain(mute_ ? 0.f : volume_);
+}
+
 void VideoPlayer::SetDirectAudioVolume(std::uint16_t track, float volume) {
-  if (track == 0) volume_ = std::clamp(volume, 0.f, 1.f);
+  if (track != 0) return;
+  volume_ = std::clamp(volume, 0.f, 1.f);
+  ApplyGain();
 }
-float VideoPlayer::GetDirectAudioVolume(std::uint16_t track) const { return track == 0 ? volume_.load() : 0.f; }
+float VideoPlayer::GetDirectAudioVolume(std::uint16_t track) const { return track == 0 ? volume_ : 0.f; }
 void VideoPlayer::SetDirectAudioMute(std::uint16_t track, bool mute) {
-  if (track == 0) mute_ = mute;
+  if (track != 0) return;
+  mute_ = mute;
+  ApplyGain();
 }
-bool VideoPlayer::GetDirectAudioMute(std::uint16_t track) const { return track == 0 && mute_.load(); }
+bool VideoPlayer::GetDirectAudioMute(std::uint16_t track) const { return track == 0 && mute_; }
 
 int VideoPlayer::ReadAudio(float* out, int frames) {
-  int channels = 0;
-  int n = decoder_.ReadAudio(out, frames, &channels);
-  const float gain = mute_ ? 0.f : volume_.load();
-  if (gain != 1.f)
-    for (int i = 0; i < n * channels; ++i) out[i] *= gain;
-  return n;
+  auto stream = audioStream();
+  return stream ? stream->Read(out, frames) : 0;
 }
 
 void VideoPlayer::OnStart() {

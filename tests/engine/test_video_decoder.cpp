@@ -2,13 +2,20 @@
 // playback clock (pause, speed, seek, loop), audio, and bad input.
 #include <gtest/gtest.h>
 
-#include <httplib.h>
-
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #include "test_video_media.hpp"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
 
 using Engine::VideoDecoder;
 using Engine::VideoPresentResult;
@@ -19,7 +26,7 @@ namespace {
 constexpr double kDt = 1.0 / 24.0;
 
 // Plays from the current position with a fixed step until the end (or maxSteps), collecting the
-// index of every frame that became current and the hash of its pixels.
+// index of every frame that became current and the hash of its planes.
 struct Playback {
   std::vector<std::int64_t> frames;
   std::map<std::int64_t, std::uint64_t> hashes;
@@ -29,12 +36,12 @@ struct Playback {
 
 Playback PlayThrough(VideoDecoder& d, double dt, bool skipOnDrop, int maxSteps, bool stopAtEnd = true) {
   Playback p;
-  std::vector<std::uint8_t> pixels;
+  Engine::VideoFrame frame;
   for (int i = 0; i < maxSteps; ++i) {
     VideoPresentResult r = d.Advance(dt, skipOnDrop, kFrameWait);
     if (r.frameChanged) {
       p.frames.push_back(d.currentFrame());
-      if (d.TakeFrame(pixels)) p.hashes[d.currentFrame()] = Hash(pixels);
+      if (d.TakeFrame(frame)) p.hashes[d.currentFrame()] = Hash(frame);
     }
     p.dropped += r.framesDropped;
     if (r.loopPointReached) ++p.loopPoints;
@@ -126,15 +133,31 @@ TEST(VideoDecoder, ReportsStreamInfoAndPlaysEveryFrameOnceForEachContainer) {
   }
 }
 
-TEST(VideoDecoder, FramesAreRgbaWithTheBottomRowFirst) {
+TEST(VideoDecoder, FramesAreYuvPlanesWithTheBottomRowFirst) {
   VideoDecoder d;
   ASSERT_EQ(OpenDecoder(d, MakeTwoBandClip()), "");
   ASSERT_EQ(d.info().width, 64);
   ASSERT_EQ(d.info().height, 32);
+  EXPECT_EQ(d.info().layout, Engine::VideoPlaneLayout::I420);
+  EXPECT_EQ(d.info().colorSpace, Engine::VideoColorSpace::Bt601Limited);
   d.Play();
   ASSERT_TRUE(d.Advance(kDt, true, kFrameWait).frameChanged);
+  Engine::VideoFrame frame;
+  ASSERT_TRUE(d.TakeFrame(frame));
+  ASSERT_EQ(frame.y.size(), 64u * 32u);
+  ASSERT_EQ(frame.u.size(), 32u * 16u);
+  ASSERT_EQ(frame.v.size(), 32u * 16u);
+  EXPECT_TRUE(frame.uv.empty());
+  // Blue at the bottom: low luma, high U; red at the top: higher luma, high V.
+  EXPECT_NEAR(frame.y[4 * 64 + 32], 41, 6);
+  EXPECT_NEAR(frame.y[27 * 64 + 32], 81, 6);
+  EXPECT_GT(frame.u[2 * 32 + 16], 200);
+  EXPECT_LT(frame.v[2 * 32 + 16], 140);
+  EXPECT_GT(frame.v[13 * 32 + 16], 200);
+  EXPECT_LT(frame.u[13 * 32 + 16], 140);
+  // The explicit CPU conversion gives RGBA in the same row order.
   std::vector<std::uint8_t> px;
-  ASSERT_TRUE(d.TakeFrame(px));
+  ASSERT_TRUE(Engine::ConvertToRgba(frame, px));
   ASSERT_EQ(px.size(), 64u * 32u * 4u);
   auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * 64 + x) * 4]; };
   const std::uint8_t* bottom = at(32, 4);  // row 4 from the bottom: the blue band
@@ -146,7 +169,128 @@ TEST(VideoDecoder, FramesAreRgbaWithTheBottomRowFirst) {
   EXPECT_EQ(bottom[3], 255);
   EXPECT_EQ(top[3], 255);
   // The frame is handed over once; a second take finds nothing new.
-  EXPECT_FALSE(d.TakeFrame(px));
+  EXPECT_FALSE(d.TakeFrame(frame));
+}
+
+namespace {
+
+// Frame 0 of a file as this test decodes it itself, in the layout the decoder promises: the
+// codec's 4:2:0 planes, else libswscale's I420 conversion (bilinear, the frame's matrix, limited
+// range); rows bottom-up.
+Engine::VideoFrame ReferenceFirstFrame(const std::string& path, int matrix) {
+  Engine::VideoFrame out;
+  AVFormatContext* fmt = nullptr;
+  if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return out;
+  avformat_find_stream_info(fmt, nullptr);
+  const AVCodec* codec = nullptr;
+  const int index = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  avcodec_parameters_to_context(ctx, fmt->streams[index]->codecpar);
+  avcodec_open2(ctx, codec, nullptr);
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* f = av_frame_alloc();
+  bool got = false;
+  while (!got && av_read_frame(fmt, pkt) >= 0) {
+    if (pkt->stream_index == index && avcodec_send_packet(ctx, pkt) >= 0) got = avcodec_receive_frame(ctx, f) >= 0;
+    av_packet_unref(pkt);
+  }
+  if (!got && avcodec_send_packet(ctx, nullptr) >= 0) got = avcodec_receive_frame(ctx, f) >= 0;
+  if (got) {
+    const int w = f->width, h = f->height;
+    const auto format = static_cast<AVPixelFormat>(f->format);
+    const bool nv12 = format == AV_PIX_FMT_NV12;
+    out.Allocate(nv12 ? Engine::VideoPlaneLayout::NV12 : Engine::VideoPlaneLayout::I420, w, h);
+    const int cw = out.chromaWidth(), ch = out.chromaHeight();
+    AVFrame* planes = f;
+    AVFrame* converted = nullptr;
+    if (!nv12 && format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) {
+      converted = av_frame_alloc();
+      converted->format = AV_PIX_FMT_YUV420P;
+      converted->width = w;
+      converted->height = h;
+      av_frame_get_buffer(converted, 0);
+      SwsContext* sws = sws_getContext(w, h, format, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+      const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
+      const bool full = f->color_range == AVCOL_RANGE_JPEG || std::strncmp(desc->name, "yuvj", 4) == 0 ||
+                        (desc->flags & AV_PIX_FMT_FLAG_RGB);
+      sws_setColorspaceDetails(sws, sws_getCoefficients(matrix), full, sws_getCoefficients(matrix), 0, 0, 1 << 16,
+                               1 << 16);
+      sws_scale(sws, f->data, f->linesize, 0, h, converted->data, converted->linesize);
+      sws_freeContext(sws);
+      planes = converted;
+    }
+    auto flip = [](const std::uint8_t* src, int stride, int rowBytes, int rows, std::vector<std::uint8_t>& dst) {
+      for (int r = 0; r < rows; ++r)
+        std::memcpy(dst.data() + static_cast<size_t>(rows - 1 - r) * rowBytes, src + static_cast<size_t>(r) * stride,
+                    rowBytes);
+    };
+    flip(planes->data[0], planes->linesize[0], w, h, out.y);
+    if (nv12) {
+      flip(planes->data[1], planes->linesize[1], cw * 2, ch, out.uv);
+    } else {
+      flip(planes->data[1], planes->linesize[1], cw, ch, out.u);
+      flip(planes->data[2], planes->linesize[2], cw, ch, out.v);
+    }
+    av_frame_free(&converted);
+  }
+  av_frame_free(&f);
+  av_packet_free(&pkt);
+  avcodec_free_context(&ctx);
+  avformat_close_input(&fmt);
+  return out;
+}
+
+}  // namespace
+
+TEST(VideoDecoder, PlanesAreTheCodecsOwnOrLibswscalesConversionOfTheSameFrame) {
+  using Engine::VideoColorSpace;
+  using Engine::VideoPlaneLayout;
+  struct Case {
+    const char* name;
+    const char* size;
+    const char* encode;  // ffmpeg output options
+    VideoPlaneLayout layout;
+    VideoColorSpace colorSpace;
+  };
+  const Case cases[] = {
+      {"yuv420p.mp4", "64x32", "-c:v libx264 -pix_fmt yuv420p", VideoPlaneLayout::I420, VideoColorSpace::Bt601Limited},
+      {"bt709.mp4", "64x32", "-c:v libx264 -pix_fmt yuv420p -colorspace bt709", VideoPlaneLayout::I420,
+       VideoColorSpace::Bt709Limited},
+      {"untagged-hd.mkv", "1280x720", "-c:v ffv1 -pix_fmt yuv420p", VideoPlaneLayout::I420,
+       VideoColorSpace::Bt709Limited},
+      {"full.mkv", "64x32", "-c:v mjpeg -pix_fmt yuvj420p", VideoPlaneLayout::I420, VideoColorSpace::Bt601Full},
+      {"nv12.nut", "64x32", "-c:v rawvideo -pix_fmt nv12", VideoPlaneLayout::NV12, VideoColorSpace::Bt601Limited},
+      {"odd.mkv", "63x31", "-c:v ffv1 -pix_fmt yuv420p", VideoPlaneLayout::I420, VideoColorSpace::Bt601Limited},
+      // Converted on the decoding thread: the matrix stays, the range becomes limited.
+      {"yuv444p.mp4", "64x32", "-c:v libx264 -pix_fmt yuv444p", VideoPlaneLayout::I420, VideoColorSpace::Bt601Limited},
+      {"full422.mkv", "64x32", "-c:v mjpeg -pix_fmt yuvj422p", VideoPlaneLayout::I420, VideoColorSpace::Bt601Limited},
+      {"ten-bit.mkv", "64x32", "-c:v ffv1 -pix_fmt yuv420p10le", VideoPlaneLayout::I420, VideoColorSpace::Bt601Limited},
+      {"rgb.mkv", "64x32", "-c:v png -pix_fmt rgb24", VideoPlaneLayout::I420, VideoColorSpace::Bt601Limited},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = MediaPath(c.name);
+    ASSERT_TRUE(RunShell(std::string("ffmpeg -nostdin -y -f lavfi -i testsrc2=s=") + c.size + ":r=24:d=0.25 " +
+                         c.encode + " '" + path + "'"));
+    VideoDecoder d;
+    ASSERT_EQ(OpenDecoder(d, path), "");
+    EXPECT_EQ(d.info().layout, c.layout);
+    EXPECT_EQ(d.info().colorSpace, c.colorSpace);
+    d.Play();
+    ASSERT_TRUE(d.Advance(kDt, true, kFrameWait).frameChanged);
+    Engine::VideoFrame frame;
+    ASSERT_TRUE(d.TakeFrame(frame));
+    EXPECT_EQ(frame.layout, c.layout);
+    EXPECT_EQ(frame.colorSpace, c.colorSpace);
+    const Engine::VideoFrame expected = ReferenceFirstFrame(path, Engine::IsBt709(c.colorSpace) ? SWS_CS_ITU709 : SWS_CS_ITU601);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(frame.width, expected.width);
+    EXPECT_EQ(frame.height, expected.height);
+    EXPECT_TRUE(frame.y == expected.y);
+    EXPECT_TRUE(frame.u == expected.u);
+    EXPECT_TRUE(frame.v == expected.v);
+    EXPECT_TRUE(frame.uv == expected.uv);
+  }
 }
 
 TEST(VideoDecoder, SeekShowsExactlyTheFrameAskedForAlsoWhilePaused) {
@@ -168,9 +312,9 @@ TEST(VideoDecoder, SeekShowsExactlyTheFrameAskedForAlsoWhilePaused) {
     ASSERT_TRUE(r.frameChanged);
     EXPECT_EQ(d.currentFrame(), target);
     EXPECT_NEAR(d.clock(), target / 24.0, 1e-6);
-    std::vector<std::uint8_t> px;
-    ASSERT_TRUE(d.TakeFrame(px));
-    EXPECT_EQ(Hash(px), reference.hashes[target]);
+    Engine::VideoFrame frame;
+    ASSERT_TRUE(d.TakeFrame(frame));
+    EXPECT_EQ(Hash(frame), reference.hashes[target]);
     // Paused: the picture stays.
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(d.Advance(kDt, true, kFrameWait).frameChanged);
     EXPECT_EQ(d.currentFrame(), target);
@@ -280,6 +424,50 @@ TEST(VideoDecoder, DecodesTheAudioTrackToInterleavedFloat) {
   EXPECT_LE(peak, 1.01f);
 }
 
+TEST(VideoDecoder, ALoopingTrackKeepsAllItsSoundAcrossTheWrap) {
+  VideoDecoder d;
+  d.SetLooping(true);
+  ASSERT_EQ(OpenDecoder(d, MakeClip("audio.mp4", "--size 64x32 --audio")), "");
+  auto stream = d.audioStream();
+  ASSERT_NE(stream, nullptr);
+  d.Play();
+  // A lap and a half with nobody reading: the stream (two seconds long) holds all of it, the end of
+  // the first lap included, where a jump would have dropped what was buffered.
+  int laps = 0;
+  for (int i = 0; i < 36; ++i) laps += d.Advance(kDt, false, kFrameWait).loopPointReached;
+  ASSERT_EQ(laps, 1);
+  EXPECT_GE(stream->framesAvailable(), 48000 * 14 / 10);
+}
+
+TEST(VideoDecoder, FourChannelTracksArriveAsBFormat) {
+  // An AmbiX track (W, Y, Z, X) with one level per channel.
+  const std::string path = MediaPath("ambix.mkv");
+  ASSERT_TRUE(RunShell("ffmpeg -nostdin -y -f lavfi -i testsrc2=s=64x32:r=24:d=1 -f lavfi -i "
+                       "\"aevalsrc=0.8*sin(2*PI*440*t)|0.1*sin(2*PI*440*t)|0.2*sin(2*PI*440*t)|0.4*sin(2*PI*440*t):s=48000:d=1\" "
+                       "-c:v libx264 -c:a pcm_s16le -shortest '" + path + "'"));
+  VideoDecoder d;
+  ASSERT_EQ(OpenDecoder(d, path), "");
+  ASSERT_TRUE(d.info().hasAudio);
+  EXPECT_EQ(d.info().audioChannels, 4);
+  auto stream = d.audioStream();
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->channels(), 4);
+  EXPECT_EQ(stream->sampleRate(), 48000);
+  d.Play();
+  float peak[4] = {};
+  std::vector<float> buf(1024 * 4);
+  for (int i = 0; i < 30; ++i) {
+    d.Advance(kDt, true, kFrameWait);
+    const int n = stream->Read(buf.data(), 1024);
+    for (int s = 0; s < n; ++s)
+      for (int ch = 0; ch < 4; ++ch) peak[ch] = std::max(peak[ch], std::fabs(buf[s * 4 + ch]));
+  }
+  EXPECT_NEAR(peak[0], 0.8f * 0.7071f, 0.02f);  // W, at -3 dB
+  EXPECT_NEAR(peak[1], 0.4f, 0.02f);            // X
+  EXPECT_NEAR(peak[2], 0.1f, 0.02f);            // Y
+  EXPECT_NEAR(peak[3], 0.2f, 0.02f);            // Z
+}
+
 TEST(VideoDecoder, BadInputFailsWithAReasonAndNeverHangs) {
   std::string good = MakeClip("plain.mp4", "--size 64x32");
   std::string bytes = ReadBytes(good);
@@ -339,74 +527,6 @@ TEST(VideoDecoder, LargerThanTheDeviceTextureIsUnsupported) {
 
 // ---------------------------------------------------------------------------------------------
 // Over HTTP on loopback
-
-namespace {
-class MediaServer {
- public:
-  explicit MediaServer(std::string body) : body_(std::move(body)) {
-    server_.Get("/clip.mp4", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body_, "video/mp4");
-    });
-    // Sends the headers and a little of the body, then nothing until the server stops.
-    server_.Get("/stall.mp4", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(body_.size(), "video/mp4", [this](size_t offset, size_t, httplib::DataSink& sink) {
-        if (offset == 0) {
-          sink.write(body_.data(), 200);
-          return true;
-        }
-        while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return false;
-      });
-    });
-    // The first part of the body at once, the rest once OpenGate() is called.
-    server_.Get("/gated.mp4", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(body_.size(), "video/mp4", [this](size_t offset, size_t, httplib::DataSink& sink) {
-        const size_t part = body_.size() * 6 / 10;
-        if (offset < part) {
-          sink.write(body_.data() + offset, part - offset);
-          return true;
-        }
-        std::unique_lock lk(gateMutex_);
-        gateCv_.wait(lk, [this] { return gateOpen_ || stopping_; });
-        if (stopping_) return false;
-        sink.write(body_.data() + offset, body_.size() - offset);
-        return true;
-      });
-    });
-    server_.Get("/missing.mp4", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~MediaServer() {
-    {
-      std::lock_guard lk(gateMutex_);
-      stopping_ = true;
-    }
-    gateCv_.notify_all();
-    server_.stop();
-    thread_.join();
-  }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-  void OpenGate() {
-    {
-      std::lock_guard lk(gateMutex_);
-      gateOpen_ = true;
-    }
-    gateCv_.notify_all();
-  }
-
- private:
-  std::string body_;
-  httplib::Server server_;
-  std::atomic<bool> stopping_{false};
-  std::mutex gateMutex_;
-  std::condition_variable gateCv_;
-  bool gateOpen_ = false;
-  int port_ = 0;
-  std::thread thread_;
-};
-}  // namespace
 
 TEST(VideoDecoderHttp, PlaysAClipServedOverLoopback) {
   MediaServer server(ReadBytes(MakeClip("plain.mp4", "--size 64x32")));
@@ -479,4 +599,40 @@ TEST(VideoDecoderHttp, WhenTheDataRunsLateTheClockHoldsInsteadOfSkippingFrames) 
   for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], static_cast<std::int64_t>(i));
   EXPECT_EQ(dropped, 0);
   EXPECT_EQ(rest.loopPoints, 1);
+}
+
+TEST(VideoDecoderHttp, AdvanceNeverWaitsForALateFrameAndKeepsShowingTheLastOne) {
+  MediaServer server(ReadBytes(MakeClip("gated.mp4", "--size 160x80 --gop 6")));
+  VideoDecoder d;
+  ASSERT_EQ(OpenDecoder(d, server.Url("/gated.mp4")), "");
+  d.Play();
+  // Play what arrived, giving the decoder real time, until it has nothing more to give.
+  int starvedInARow = 0;
+  for (int i = 0; i < 5000 && starvedInARow < 20; ++i) {
+    VideoPresentResult r = d.Advance(kDt);
+    starvedInARow = r.starved && !r.frameChanged ? starvedInARow + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(starvedInARow, 20);
+  const std::int64_t shown = d.currentFrame();
+  ASSERT_GE(shown, 0);
+  ASSERT_LT(shown, 23);
+  // Real-time calls return at once with the frame that is there: a wait of even 50 ms a call would
+  // add up to far more than this allows.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 50; ++i) {
+    VideoPresentResult r = d.Advance(kDt);
+    EXPECT_FALSE(r.frameChanged);
+    EXPECT_TRUE(r.starved);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 2.5);
+  EXPECT_EQ(d.currentFrame(), shown);
+  // Once the data comes, playback goes on from the next frame.
+  server.OpenGate();
+  Playback rest = PlayThrough(d, kDt, true, 200);
+  ASSERT_FALSE(rest.frames.empty());
+  EXPECT_EQ(rest.frames.front(), shown + 1);
+  EXPECT_EQ(rest.frames.back(), 23);
+  EXPECT_EQ(rest.dropped, 0);
 }

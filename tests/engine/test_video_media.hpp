@@ -3,13 +3,17 @@
 // in a temporary folder that lives as long as the test program, and helpers that wait for the
 // decoding thread without depending on how fast it is.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,11 +86,13 @@ inline std::string ReadBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::uint64_t Hash(const std::vector<std::uint8_t>& bytes) {
-  std::uint64_t h = 1469598103934665603ull;
+inline std::uint64_t Hash(const std::vector<std::uint8_t>& bytes, std::uint64_t h = 1469598103934665603ull) {
   for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
   return h;
 }
+
+// Every plane of a frame.
+inline std::uint64_t Hash(const Engine::VideoFrame& f) { return Hash(f.uv, Hash(f.v, Hash(f.u, Hash(f.y)))); }
 
 // Repeats step() until done() holds, sleeping a moment between tries; bounded by a generous wall
 // time so that a hang fails the test instead of blocking it (nothing here asserts speed).
@@ -134,5 +140,73 @@ inline bool PrepareAndWait(Engine::VideoPlayer& p) {
   p.errorReceived.Unsubscribe(token);
   return ok && p.isPrepared();
 }
+
+// Serves one clip on loopback: whole ("/clip.mp4"), stalling after a few bytes ("/stall.mp4"),
+// held back after 60% until OpenGate() ("/gated.mp4"), or missing ("/missing.mp4").
+class MediaServer {
+ public:
+  explicit MediaServer(std::string body) : body_(std::move(body)) {
+    server_.Get("/clip.mp4", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content(body_, "video/mp4");
+    });
+    // Sends the headers and a little of the body, then nothing until the server stops.
+    server_.Get("/stall.mp4", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(body_.size(), "video/mp4", [this](size_t offset, size_t, httplib::DataSink& sink) {
+        if (offset == 0) {
+          sink.write(body_.data(), 200);
+          return true;
+        }
+        while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+      });
+    });
+    // The first part of the body at once, the rest once OpenGate() is called.
+    server_.Get("/gated.mp4", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(body_.size(), "video/mp4", [this](size_t offset, size_t, httplib::DataSink& sink) {
+        const size_t part = body_.size() * 6 / 10;
+        if (offset < part) {
+          sink.write(body_.data() + offset, part - offset);
+          return true;
+        }
+        std::unique_lock lk(gateMutex_);
+        gateCv_.wait(lk, [this] { return gateOpen_ || stopping_; });
+        if (stopping_) return false;
+        sink.write(body_.data() + offset, body_.size() - offset);
+        return true;
+      });
+    });
+    server_.Get("/missing.mp4", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~MediaServer() {
+    {
+      std::lock_guard lk(gateMutex_);
+      stopping_ = true;
+    }
+    gateCv_.notify_all();
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  void OpenGate() {
+    {
+      std::lock_guard lk(gateMutex_);
+      gateOpen_ = true;
+    }
+    gateCv_.notify_all();
+  }
+
+ private:
+  std::string body_;
+  httplib::Server server_;
+  std::atomic<bool> stopping_{false};
+  std::mutex gateMutex_;
+  std::condition_variable gateCv_;
+  bool gateOpen_ = false;
+  int port_ = 0;
+  std::thread thread_;
+};
 
 }  // namespace OrvantaVideoTest

@@ -1,6 +1,11 @@
 // The engine's video player component: prepare, play on the engine's clock, pause, seek, loop,
-// its events and texture, and how it reports bad input (error event plus an error log line).
+// its events, planes and sound, and how it reports bad input (error event plus an error log line).
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <thread>
 
 #include "engine/Log.hpp"
 #include "engine/Object.hpp"
@@ -78,7 +83,7 @@ TEST_F(VideoPlayerTest, PrepareReportsTheClipAndAnEmptyPosition) {
   p.url = clip_;
   Recorder rec(p);
   EXPECT_FALSE(p.isPrepared());
-  EXPECT_EQ(p.texture(), nullptr);
+  EXPECT_EQ(p.planes().y, nullptr);
   ASSERT_TRUE(PrepareAndWait(p));
   EXPECT_EQ(rec.prepared, 1);
   EXPECT_EQ(p.width(), 64);
@@ -88,9 +93,16 @@ TEST_F(VideoPlayerTest, PrepareReportsTheClipAndAnEmptyPosition) {
   EXPECT_NEAR(p.length(), 1.0, 1e-3);
   EXPECT_EQ(p.frame(), -1);
   EXPECT_FALSE(p.isPlaying());
-  ASSERT_NE(p.texture(), nullptr);
-  EXPECT_EQ(p.texture()->width(), 64);
-  EXPECT_EQ(p.texture()->height(), 32);
+  const Engine::VideoPlaneTextures& planes = p.planes();
+  ASSERT_NE(planes.y, nullptr);
+  ASSERT_NE(planes.u, nullptr);
+  ASSERT_NE(planes.v, nullptr);
+  EXPECT_EQ(planes.uv, nullptr);
+  EXPECT_EQ(planes.y->width(), 64);
+  EXPECT_EQ(planes.y->height(), 32);
+  EXPECT_EQ(planes.y->format(), Engine::TextureFormat::R8);
+  EXPECT_EQ(planes.u->width(), 32);
+  EXPECT_EQ(planes.v->height(), 16);
   // Preparing the same source again is a no-op.
   p.Prepare();
   for (int i = 0; i < 5; ++i) p.Update(kDt60);
@@ -129,16 +141,91 @@ TEST_F(VideoPlayerTest, TheTextureFollowsTheFrameShown) {
   p.source = VideoSource::Url;
   p.url = bands;
   ASSERT_TRUE(PrepareAndWait(p));
-  Engine::TexturePtr tex = p.texture();
+  auto material = std::make_shared<Engine::Material>("Unlit/VideoYUV");
+  p.targetMaterial = material;
+  const Engine::TexturePtr y = p.planes().y, u = p.planes().u, v = p.planes().v;
+  const std::uint64_t revisions[] = {y->revision(), u->revision(), v->revision()};
   p.Play();
   p.Update(kDt60);
   ASSERT_EQ(p.frame(), 0);
-  EXPECT_EQ(p.texture(), tex);  // the same texture object, updated in place
-  Engine::Color bottom = tex->GetPixel(32, 2), top = tex->GetPixel(32, 29);
+  // The same texture objects, updated in place and marked changed.
+  EXPECT_EQ(p.planes().y, y);
+  EXPECT_EQ(p.planes().u, u);
+  EXPECT_EQ(p.planes().v, v);
+  EXPECT_GT(y->revision(), revisions[0]);
+  EXPECT_GT(u->revision(), revisions[1]);
+  EXPECT_GT(v->revision(), revisions[2]);
+  // The target material has the planes under the shader's names.
+  EXPECT_EQ(material->GetTexture("_YTex"), y);
+  EXPECT_EQ(material->GetTexture("_UTex"), u);
+  EXPECT_EQ(material->GetTexture("_VTex"), v);
+  EXPECT_EQ(material->GetTexture("_UVTex"), nullptr);
+  EXPECT_EQ(material->GetInt("_NV12"), 0);
+  EXPECT_EQ(material->GetInt("_ColorSpace"), 0);
+  // Read back as RGBA on the CPU: blue at the bottom, red at the top.
+  Engine::Texture2D rgba;
+  ASSERT_TRUE(p.planes().ReadRgba(rgba));
+  Engine::Color bottom = rgba.GetPixel(32, 2), top = rgba.GetPixel(32, 29);
   EXPECT_GT(bottom.b, 0.8f);
   EXPECT_LT(bottom.r, 0.2f);
   EXPECT_GT(top.r, 0.8f);
   EXPECT_LT(top.b, 0.2f);
+}
+
+TEST_F(VideoPlayerTest, ThePlanesFollowTheStreamsLayoutAndColourSpace) {
+  struct Case {
+    const char* name;
+    const char* encode;  // ffmpeg output options for a red-over-blue clip
+    bool nv12;
+    int colorSpace;
+  };
+  const Case cases[] = {
+      {"bands-nv12.nut", "-c:v rawvideo -pix_fmt nv12", true, 0},
+      {"bands-full601.mkv", "-c:v mjpeg -pix_fmt yuvj420p", false, 2},
+      {"bands-full709.mkv",
+       "-vf scale=out_range=full:out_color_matrix=bt709,format=yuv420p -c:v ffv1 -color_range pc -colorspace bt709",
+       false, 3},
+  };
+  VideoPlayer p;  // one player for both: its textures change format with the medium
+  p.source = VideoSource::Url;
+  auto material = std::make_shared<Engine::Material>("Unlit/VideoYUV");
+  p.targetMaterial = material;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.url = MediaPath(c.name);
+    ASSERT_TRUE(RunShell("ffmpeg -nostdin -y -f lavfi -i 'color=c=red:s=64x16:r=24:d=0.5[a];color=c=blue:s=64x16:r=24:"
+                         "d=0.5[b];[a][b]vstack' " + std::string(c.encode) + " '" + p.url + "'"));
+    ASSERT_TRUE(PrepareAndWait(p));
+    p.SetFrame(0);
+    ASSERT_TRUE(UpdateUntil(p, [&] { return p.frame() == 0; }, 10));
+    const Engine::VideoPlaneTextures& planes = p.planes();
+    EXPECT_EQ(planes.nv12(), c.nv12);
+    EXPECT_EQ(static_cast<int>(planes.colorSpace), c.colorSpace);
+    EXPECT_EQ(material->GetInt("_NV12"), c.nv12 ? 1 : 0);
+    EXPECT_EQ(material->GetInt("_ColorSpace"), c.colorSpace);
+    EXPECT_EQ(material->GetTexture("_YTex"), planes.y);
+    if (c.nv12) {
+      ASSERT_NE(planes.uv, nullptr);
+      EXPECT_EQ(planes.u, nullptr);
+      EXPECT_EQ(planes.uv->format(), Engine::TextureFormat::RG8);
+      EXPECT_EQ(planes.uv->width(), 32);
+      EXPECT_EQ(planes.uv->height(), 16);
+      EXPECT_EQ(material->GetTexture("_UVTex"), planes.uv);
+    } else {
+      ASSERT_NE(planes.u, nullptr);
+      EXPECT_EQ(planes.uv, nullptr);
+      EXPECT_EQ(material->GetTexture("_UTex"), planes.u);
+      EXPECT_EQ(material->GetTexture("_VTex"), planes.v);
+    }
+    Engine::Texture2D rgba;
+    ASSERT_TRUE(planes.ReadRgba(rgba));
+    Engine::Color bottom = rgba.GetPixel(32, 2), top = rgba.GetPixel(32, 29);
+    EXPECT_GT(bottom.b, 0.8f);
+    EXPECT_LT(bottom.r, 0.2f);
+    EXPECT_GT(top.r, 0.8f);
+    EXPECT_LT(top.b, 0.2f);
+    p.Stop();
+  }
 }
 
 TEST_F(VideoPlayerTest, PauseStopsTheFramesAndPlayGoesOn) {
@@ -299,12 +386,13 @@ TEST_F(VideoPlayerTest, ChangingTheSourceStopsThePlayerAndStopReleasesIt) {
   EXPECT_EQ(p.frame(), -1);
   ASSERT_TRUE(PrepareAndWait(p));
   EXPECT_EQ(p.width(), 96);
-  EXPECT_EQ(p.texture()->width(), 96);
+  EXPECT_EQ(p.planes().y->width(), 96);
+  EXPECT_EQ(p.planes().u->width(), 48);
   p.Stop();
   EXPECT_FALSE(p.isPrepared());
   EXPECT_EQ(p.frame(), -1);
   EXPECT_EQ(p.time(), 0);
-  EXPECT_NE(p.texture(), nullptr);
+  EXPECT_NE(p.planes().y, nullptr);
   EXPECT_EQ(rec.prepared, 2);
   EXPECT_TRUE(rec.errors.empty());
 }
@@ -338,6 +426,77 @@ TEST_F(VideoPlayerTest, AudioIsScaledByTheDirectVolumeAndMute) {
   EXPECT_EQ(peak(), 0.f);
   EXPECT_TRUE(p.GetDirectAudioMute(0));
   EXPECT_FLOAT_EQ(p.GetDirectAudioVolume(0), 0.25f);
+}
+
+TEST_F(VideoPlayerTest, TheAudioStreamOutlivesThePlayerForItsReader) {
+  Engine::TestHost host(60.0);
+  Engine::GameObject* go = Engine::GameObject::Create("Video");
+  auto* p = go->AddComponent<VideoPlayer>();
+  p->source = VideoSource::Url;
+  p->url = MakeClip("audio.mp4", "--size 64x32 --audio");
+  p->SetDirectAudioVolume(0, 0.5f);
+  p->Play();
+  ASSERT_TRUE(Eventually([&] { return p->isPrepared(); }, [&] { host.Step(); }));
+  Engine::AudioStreamPtr stream = p->audioStream();
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(stream->channels(), 2);
+  EXPECT_EQ(stream->sampleRate(), 48000);
+
+  // An audio thread that holds only the stream reads until it has ended and is drained.
+  std::atomic<long> framesRead{0};
+  std::atomic<float> peak{0};
+  std::thread reader([stream, &framesRead, &peak] {
+    std::vector<float> buf(256 * 2);
+    for (;;) {
+      const int n = stream->Read(buf.data(), 256);
+      for (int i = 0; i < n * 2; ++i) peak = std::max(peak.load(), std::fabs(buf[i]));
+      framesRead += n;
+      if (n == 0 && stream->ended()) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  EXPECT_TRUE(Eventually([&] { return framesRead > 4800; }, [&] { host.Step(); }));
+  Engine::Object::Destroy(go);
+  host.Step();  // the player is gone now; the reader goes on with the stream alone
+  reader.join();
+  EXPECT_TRUE(stream->ended());
+  std::vector<float> buf(64 * 2);
+  EXPECT_EQ(stream->Read(buf.data(), 64), 0);
+  // The direct volume was applied to what the reader got: the clip's tone peaks at 0.088 in each
+  // channel (an eighth of full scale, spread over two).
+  EXPECT_NEAR(peak.load(), 0.5f * 0.088f, 0.01f);
+}
+
+TEST_F(VideoPlayerTest, UpdateNeverWaitsForTheDecoderByDefault) {
+  VideoPlayer::SetDefaultFrameWaitLimit(previousWait_);  // the engine's own default
+  MediaServer server(ReadBytes(MakeClip("gated.mp4", "--size 160x80 --gop 6")));
+  VideoPlayer p;
+  p.source = VideoSource::Url;
+  p.url = server.Url("/gated.mp4");
+  Recorder rec(p);
+  ASSERT_TRUE(PrepareAndWait(p));
+  p.Play();
+  // Shows what arrives until the data stops coming.
+  int unchanged = 0;
+  for (int i = 0; i < 5000 && unchanged < 20; ++i) {
+    const size_t before = rec.frames.size();
+    p.Update(kDt60);
+    unchanged = rec.frames.size() == before ? unchanged + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(unchanged, 20);
+  const std::int64_t shown = p.frame();
+  ASSERT_LT(shown, 23);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 50; ++i) p.Update(kDt60);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.5);
+  EXPECT_EQ(p.frame(), shown);
+  EXPECT_TRUE(p.isPlaying());
+  server.OpenGate();
+  ASSERT_TRUE(Eventually([&] { return rec.loops > 0; }, [&] { p.Update(kDt60); }));
+  ASSERT_EQ(rec.frames.size(), 24u);
+  for (size_t i = 0; i < rec.frames.size(); ++i) EXPECT_EQ(rec.frames[i], static_cast<std::int64_t>(i));
+  EXPECT_EQ(rec.dropped, 0);
 }
 
 TEST_F(VideoPlayerTest, AsAComponentItPlaysOnTheEngineFrameLoop) {
