@@ -1,7 +1,7 @@
 #include "content/AppDeviceInfoModel.hpp"
 #include "content/RegistryRequestModel.hpp"
 #include "content/RegistryResponseModel.hpp"
-#include "core/DataContainer.hpp"
+#include "appstate/DataContainer.hpp"
 #include "engine/Log.hpp"
 
 namespace Orvanta {

@@ -1,6 +1,6 @@
 #include "ui/UserHUDManager.hpp"
 
-#include "core/DataContainer.hpp"
+#include "appstate/DataContainer.hpp"
 #include "engine/Log.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "foundation/util/MethodExtend.hpp"

@@ -1,6 +1,6 @@
 #include "xr/UserRigManager.hpp"
 
-#include "core/DataContainer.hpp"
+#include "appstate/DataContainer.hpp"
 #include "engine/Log.hpp"
 
 namespace Orvanta {

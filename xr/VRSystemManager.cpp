@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "core/AppManager.hpp"
-#include "core/DataContainer.hpp"
+#include "appstate/AppManager.hpp"
+#include "appstate/DataContainer.hpp"
 #include "engine/Log.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"

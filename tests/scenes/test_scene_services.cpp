@@ -6,7 +6,7 @@
 #include "scenes/MediaSceneScriptBase.hpp"
 #include "scenes/RendererController.hpp"
 #include "scenes/SimpleMarkerType.hpp"
-#include "tests/core/AppTestSupport.hpp"
+#include "tests/appstate/AppTestSupport.hpp"
 
 namespace {
 

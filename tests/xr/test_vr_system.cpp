@@ -2,9 +2,9 @@
 // rig queries.
 #include <gtest/gtest.h>
 
-#include "core/StartScene.hpp"
+#include "screens/StartScene.hpp"
 #include "engine/SceneManager.hpp"
-#include "tests/core/AppTestSupport.hpp"
+#include "tests/appstate/AppTestSupport.hpp"
 #include "xr/UserRigManager.hpp"
 #include "xr/input/KeyInput.hpp"
 
