@@ -14,7 +14,7 @@
 #include "engine/Format.hpp"
 #include "engine/Loop.hpp"
 #include "engine/SceneManager.hpp"
-#include "scenes/MediaSceneScriptBase.hpp"
+#include "appstate/MediaSceneScriptBase.hpp"
 #include "ui/UserHUDManager.hpp"
 
 namespace OrvantaPlayer {

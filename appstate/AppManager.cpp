@@ -3,28 +3,27 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
-#include "content/APICommunicationService.hpp"
-#include "content/AppDeviceInfoModel.hpp"
-#include "content/IdentifierMask.hpp"
-#include "content/LogService.hpp"
 #include "appstate/AppAnalytic.hpp"
 #include "appstate/AppFeatureAsset.hpp"
-#include "content/AppFeatureOption.hpp"
 #include "appstate/DataContainer.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
+#include "content/APICommunicationService.hpp"
+#include "content/AppDeviceInfoModel.hpp"
+#include "content/AppFeatureOption.hpp"
+#include "content/IdentifierMask.hpp"
+#include "content/LogService.hpp"
 #include "engine/Application.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Time.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
-#include "scenes/DefaultMediaAssetContainer.hpp"
-#include "xr/VRSystemManager.hpp"
 
 namespace Orvanta {
 
 namespace {
 
 constexpr const char* kPrepareSceneName = "10Prepare";
-constexpr const char* kBackKeyName = "Escape";
 
 // The engine's quality levels by index.
 const char* QualityLevelName(int level) {
@@ -35,6 +34,14 @@ const char* QualityLevelName(int level) {
 void Run(const std::function<void()>& action) {
   if (action) action();
 }
+
+// An XR answer, or the one of a device without VR while the XR layer has installed none.
+template <class R, class... Args, class... Given>
+R AskXR(const std::function<R(Args...)>& question, R withoutXR, Given&&... given) {
+  return question ? question(std::forward<Given>(given)...) : withoutXR;
+}
+
+XRSystemType RunningXRSystem() { return AskXR(AppManager::xrActions.xrSystem, XRSystemType::NoneVR); }
 
 // A built-in setting text parsed by the server client's reader; null (logged) when it is missing or
 // unreadable, so that the start goes on with a default.
@@ -80,6 +87,7 @@ void AppManager::OnCreate() {
     return;
   }
   instance_ = this;
+  DataContainer::InstallAppStateView();
   Engine::DontDestroyOnLoad(gameObject());
   logHookToken_ = Engine::Debug::logMessageReceived().Subscribe(
       [this](const std::string& condition, const std::string& stackTrace, Engine::LogType type) {
@@ -117,8 +125,8 @@ void AppManager::SetQuality() {
   int level = 0;
   if (Engine::Application::isEditor()) {
     level = 3;
-  } else if (VRSystemManager::xrSystem() != XRSystemType::NoneVR) {
-    level = VRSystemManager::suggestQualityLevel();
+  } else if (RunningXRSystem() != XRSystemType::NoneVR) {
+    level = AskXR(xrActions.suggestQualityLevel, 0);
   } else {
     level = Engine::Application::isMobilePlatform() ? 0 : 1;
   }
@@ -152,12 +160,8 @@ void AppManager::InitExtraFeature() {
 }
 
 void AppManager::OnStart() {
-  VRSystemManager::RefreshVRView();
-  KeyInputDevice* device = editorData_.backButtonInputDevice.Get();
-  KeyInputReaction* reaction = editorData_.backButtonInputReaction.Get();
-  if (device) device->AddKeyAction(kBackKeyName, KEY_BACK);
-  if (reaction) reaction->AddKeyDownUpEvent(KEY_BACK, nullptr, [this] { BackButtonStateUp(); });
-  if (device && reaction) device->BindReaction(reaction);
+  Run(xrActions.refreshVRView);
+  if (editorData_.bindBackButton) editorData_.bindBackButton([this] { BackButtonStateUp(); });
 }
 
 void AppManager::BackButtonStateUp() {
@@ -165,15 +169,16 @@ void AppManager::BackButtonStateUp() {
   Run(navigationActions.doBackClick);
 }
 
-void AppManager::OnFrame() { VRSystemManager::FrameTick(); }
-void AppManager::OnFixedStep() { VRSystemManager::PhysicsTick(); }
+void AppManager::OnFrame() { Run(xrActions.frameTick); }
+void AppManager::OnFixedStep() { Run(xrActions.physicsTick); }
 
 void AppManager::OnLateFrame() {
   onAppTickEvent.Raise();
   // The cardboard viewer has no back button of its own: a held Escape key stands for it.
-  if (VRSystemManager::xrSystem() == XRSystemType::GoogleVR &&
-      VRSystemManager::xrHeadDevice() == XRHeadDeviceType::Cardboard && VRSystemManager::vrViewEnabled() &&
-      Engine::Application::isMobilePlatform() && EngineKeyInputProcessor().GetKeyHold(kBackKeyName)) {
+  if (RunningXRSystem() == XRSystemType::GoogleVR &&
+      AskXR(xrActions.xrHeadDevice, XRHeadDeviceType::None) == XRHeadDeviceType::Cardboard &&
+      AskXR(xrActions.vrViewEnabled, false) && Engine::Application::isMobilePlatform() &&
+      AskXR(xrActions.keyHeld, false, std::string(BACK_KEY_NAME))) {
     Run(navigationActions.doBackClick);
   }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The application object: one engine object that lives for the whole run. Its creation runs the
 // start-up (log hook and filter, built-in settings, graphics quality, start log, theme, feature
-// asset, analytics, pool parent); it forwards the frame to the XR facade, maps the back key, owns
+// asset, analytics, pool parent); it forwards the frame to the XR facade (through XRActions), maps the back key, owns
 // the keyed screen-sleep lock, raises the app-wide focus, pause, ready-to-pause and tick events,
 // restarts an exhibition installation after a long focus loss, and hosts long-running tasks so
 // that they survive engine scene loads.
@@ -15,21 +15,22 @@
 #include "engine/Log.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"
-#include "xr/input/KeyInput.hpp"
+#include "content/XRDeviceTypes.hpp"
 
 namespace Orvanta {
 
 class AppManager : public Engine::Component {
  public:
   static constexpr const char* KEY_BACK = "back";
+  static constexpr const char* BACK_KEY_NAME = "Escape";
   static constexpr int FALLBACK_STORAGE_MB = 4096;
 
   // What the scene that holds the application object sets on it.
   struct EditorData {
     std::optional<std::string> appSettingTextAsset;        // the built-in application setting (JSON)
     std::optional<std::string> hubDefaultSettingTextAsset;  // the built-in default project setting (JSON)
-    Engine::Ref<KeyInputDevice> backButtonInputDevice;
-    Engine::Ref<KeyInputReaction> backButtonInputReaction;
+    // Binds the back key (BACK_KEY_NAME as KEY_BACK) to the given action, before the first frame.
+    std::function<void(std::function<void()> onBackButtonUp)> bindBackButton;
     Engine::Transform* objectPoolContainer = nullptr;      // parent of objects parked by the pool
   };
 
@@ -41,6 +42,22 @@ class AppManager : public Engine::Component {
     std::function<void()> appExitCalled;
   };
   static inline NavigationActions navigationActions;
+
+  // What the application object asks of the XR layer: the running system, its suggested quality
+  // level and stereo view, the view refresh before the first frame, the frame and physics ticks and
+  // whether a key is held. Installed by the XR layer before the application object is created;
+  // without them the app runs as a device without VR.
+  struct XRActions {
+    std::function<XRSystemType()> xrSystem;
+    std::function<XRHeadDeviceType()> xrHeadDevice;
+    std::function<int()> suggestQualityLevel;
+    std::function<bool()> vrViewEnabled;
+    std::function<void()> refreshVRView;
+    std::function<void()> frameTick;
+    std::function<void()> physicsTick;
+    std::function<bool(const std::string& keyName)> keyHeld;
+  };
+  static inline XRActions xrActions;
 
   explicit AppManager(EditorData editorData) : editorData_(std::move(editorData)) {}
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "content/AppDeviceInfoModel.hpp"
-#include "content/CompatibilityHelperService.hpp"
 #include "appstate/AppAnalytic.hpp"
-#include "content/AppFeatureOption.hpp"
 #include "appstate/SceneDataManager.hpp"
+#include "content/AppDeviceInfoModel.hpp"
+#include "content/AppFeatureOption.hpp"
+#include "content/AppStateView.hpp"
+#include "content/CompatibilityHelperService.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
@@ -38,10 +39,20 @@ DataContainer& DataContainer::instance() {
 
 bool DataContainer::HasInstance() { return Instance() != nullptr; }
 
+void DataContainer::InstallAppStateView() {
+  // Each read goes through instance(), so that content finds the state as the app sees it.
+  AppStateView::Install({.appSetting = [] { return instance().appSetting; },
+                         .appSettingSelf = [] { return instance().appSettingSelf; },
+                         .userSettingData = [] { return instance().userSettingData; },
+                         .appDeviceInfo = [] { return instance().appDeviceInfo; },
+                         .registryData = [] { return instance().registryData; }});
+}
+
 void DataContainer::ResetForTests() { Instance().reset(); }
 
 DataContainer::DataContainer() {
   Engine::Debug::Log("DataContainer static ctor called. DataContainer will be initialized");
+  InstallAppStateView();
   CompatibilityHelperService::TransferDeprecatedData();
   // The JSON mapping layer's defaults (vectors, colours, enumerations by name) are built in.
   appDeviceInfo = std::make_shared<AppDeviceInfoModel>();

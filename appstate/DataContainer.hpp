@@ -28,6 +28,9 @@ class DataContainer {
  public:
   static DataContainer& instance();
   static bool HasInstance();
+  // Lets content read the settings, the device description and the registry record (done by the
+  // first instance; the application object does it before anything else).
+  static void InstallAppStateView();
   // Drops the instance so that the next instance() creates it again from the current data folder.
   static void ResetForTests();
 

@@ -1,28 +1,24 @@
 #include "appstate/NavigationManager.hpp"
 
-#include "content/EnumName.hpp"
-#include "content/PublisherPlatformService.hpp"
 #include "appstate/AppAnalytic.hpp"
-#include "content/AppFeatureOption.hpp"
 #include "appstate/AppLogicCenter.hpp"
 #include "appstate/AppManager.hpp"
 #include "appstate/DataContainer.hpp"
+#include "appstate/MediaSceneScriptBase.hpp"
+#include "content/AppFeatureOption.hpp"
+#include "content/EnumName.hpp"
+#include "content/PublisherPlatformService.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "engine/SceneManager.hpp"
 #include "foundation/net/CacheManager.hpp"
 #include "foundation/net/FileDownloader.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
-#include "scenes/MediaSceneScriptBase.hpp"
-#include "ui/UserHUDManager.hpp"
-#include "xr/UserRigManager.hpp"
-#include "xr/VRSystemManager.hpp"
 
 namespace Orvanta {
 
 namespace {
 
-constexpr const char* kStereoViewOverride = "VRSystemManager.DisableVRView";
 constexpr const char* kStereoTopBottomValue = "3DTB";
 
 // Lives for the whole process: it is not destroyed at exit, when the tables it is registered in may
@@ -30,6 +26,11 @@ constexpr const char* kStereoTopBottomValue = "3DTB";
 std::unique_ptr<NavigationManager>& Instance() {
   static auto* navigation = new std::unique_ptr<NavigationManager>();
   return *navigation;
+}
+
+template <class... Args, class... Given>
+void Run(const std::function<void(Args...)>& action, Given&&... given) {
+  if (action) action(std::forward<Given>(given)...);
 }
 
 const std::shared_ptr<SceneDataManagerBase>& Catalogue() { return DataContainer::instance().sceneDataManager(); }
@@ -58,6 +59,8 @@ NavigationManager& NavigationManager::instance() {
   return *navigation;
 }
 
+bool NavigationManager::HasInstance() { return Instance() != nullptr; }
+
 void NavigationManager::ResetForTests() {
   Instance().reset();
   AppManager::navigationActions = {};
@@ -75,12 +78,6 @@ NavigationManager::NavigationManager() {
       {CommandType::backToLibrary, ReturnToProjectLibrary}, {CommandType::reStart, RestartHub},
   };
   for (const auto& [type, handler] : handlers) commandTokens_.emplace_back(type, CommandExecuter::AddCommand(type, handler));
-  // Switching the stereo view on makes the next back press switch it off again.
-  vrOverrideToken_ = VRSystemManager::onBackOverrideRequested().Subscribe([](bool set) {
-    const BackOverrideAction stereoOff{kStereoViewOverride, [] { VRSystemManager::DisableVRView(); }};
-    if (set) SetOverrideBackAction(stereoOff);
-    else UnsetOverrideBackAction(stereoOff);
-  });
   AppManager::navigationActions = {.doBackClick = [] { DoBackClick(); },
                                    .exhibitionRestartApp = [] { ExhibitionRestartApp(); },
                                    .appExitCalled = [] { AppExitCalled(); }};
@@ -89,7 +86,6 @@ NavigationManager::NavigationManager() {
 
 NavigationManager::~NavigationManager() {
   Engine::SceneManager::activeSceneChanged().Unsubscribe(sceneLoadedToken_);
-  VRSystemManager::onBackOverrideRequested().Unsubscribe(vrOverrideToken_);
   for (const auto& [type, token] : commandTokens_) CommandExecuter::RemoveCommand(type, token);
 }
 
@@ -189,7 +185,7 @@ Engine::Task NavigationManager::LoadSceneTask(SceneDataPtr oldScene, SceneDataPt
   co_await CloseCurrentScene();
   newScene->AddWatchedCount();
   if (const auto& catalogue = Catalogue()) catalogue->SaveSceneData(*newScene);
-  UserRigManager::RotateUserHorizontal(newScene->defaultOrientation - (oldScene ? oldScene->defaultOrientation : 0.f));
+  Run(rigActions.rotateUserHorizontal, newScene->defaultOrientation - (oldScene ? oldScene->defaultOrientation : 0.f));
   Engine::SceneManager::LoadScene(engineSceneName);
 }
 
@@ -222,9 +218,8 @@ void NavigationManager::BackClicked() {
   }
   PublishPlatformAPIBase& platform = PublisherPlatformService::publishApi();
   if (!exitDialogShowed_) {
-    if (UserHUDManager* hud = UserHUDManager::instance())
-      hud->ShowSimpleDialog(platform.GetExitAppString(), true, [](bool confirm) { instance().BackClicked_ConfirmQuit(confirm); },
-                            "", "");
+    Run(hudActions.showQuitDialog, [&platform] { return platform.GetExitAppString(); },
+        [](bool confirm) { instance().BackClicked_ConfirmQuit(confirm); });
     exitDialogShowed_ = true;
     return;
   }
@@ -271,7 +266,7 @@ void NavigationManager::ExhibitionRestartApp() {
 void NavigationManager::ClearData() {
   ZemkoLib::ObjectPoolSystem::ClearObjectPooling();
   AppLogicCenter::ClearAllValues();
-  if (UserHUDManager* hud = UserHUDManager::instance()) hud->ClearElements();
+  Run(hudActions.clearElements);
   ZemkoLib::CacheManager::ClearAllMemoryCache(true);
   ZemkoLib::FileDownloader::StopAllDownload();
   DataContainer& data = DataContainer::instance();
@@ -283,7 +278,7 @@ void NavigationManager::ClearData() {
 Engine::Task NavigationManager::RestartCurrentHub() {
   co_await CloseCurrentScene();
   ClearData();
-  UserRigManager::ResetUserRotation(true, false);
+  Run(rigActions.resetUserRotation, true, false);
   DataContainer::instance().SwitchToOnlineMode();
   Engine::SceneManager::LoadSceneAsync(SCENE_PREPARE);
 }
@@ -294,7 +289,7 @@ Engine::Task NavigationManager::BackToProjectLibrary() {
     co_return;
   co_await CloseCurrentScene();
   ClearData();
-  UserRigManager::ResetUserRotation(true, false);
+  Run(rigActions.resetUserRotation, true, false);
   Engine::SceneManager::LoadScene(SCENE_PROJECT_LIBRARY);
 }
 

@@ -45,6 +45,7 @@ class NavigationManager {
   static constexpr const char* SCENE_NATIVE = "40EngineNativeScene";
 
   static NavigationManager& instance();
+  static bool HasInstance();
   static void CallForInstance() { instance(); }
   // Drops the singleton with its command handlers and subscriptions (tests).
   static void ResetForTests();
@@ -85,6 +86,22 @@ class NavigationManager {
 
   Engine::Event<> onAppExitEvent;
 
+  // What navigation asks of the HUD above it: the quit question (its text is asked for only when a
+  // HUD shows it) and clearing the HUD's elements. Installed by the HUD manager; an action that is
+  // not installed is skipped, as when there is no HUD.
+  struct HUDActions {
+    std::function<void(const std::function<std::string()>& text, std::function<void(bool)> onAnswer)> showQuitDialog;
+    std::function<void()> clearElements;
+  };
+  static inline HUDActions hudActions;
+  // What navigation asks of the user rig above it: turning the user and resetting the rotation.
+  // Installed by the rig; skipped when not installed, as when there is no rig.
+  struct RigActions {
+    std::function<void(float angleDegree)> rotateUserHorizontal;
+    std::function<void(bool horizontal, bool vertical)> resetUserRotation;
+  };
+  static inline RigActions rigActions;
+
   const std::vector<SceneStackStatus>& backStack() const { return backStack_; }
   bool exitDialogShowed() const { return exitDialogShowed_; }
   bool sceneIsLoading() const { return sceneIsLoading_; }
@@ -106,7 +123,6 @@ class NavigationManager {
   bool sceneIsLoading_ = false;
   Engine::EventToken sceneLoadedToken_ = 0;
   Engine::EventToken exitToken_ = 0;
-  Engine::EventToken vrOverrideToken_ = 0;
   std::vector<std::pair<CommandType, Engine::EventToken>> commandTokens_;
 };
 

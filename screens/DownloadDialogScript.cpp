@@ -3,7 +3,7 @@
 #include "content/AppUtility.hpp"
 #include "engine/Log.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
-#include "scenes/DefaultMediaAssetContainer.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
 #include "scenes/RendererController.hpp"
 #include "xr/input/RayInputReaction.hpp"
 

@@ -25,8 +25,8 @@
 #include "engine/ui/Widgets.hpp"
 #include "engine/video/VideoClip.hpp"
 #include "engine/video/VideoPlayer.hpp"
-#include "scenes/DefaultMediaAssetContainer.hpp"
-#include "scenes/MediaSceneScriptBase.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
+#include "appstate/MediaSceneScriptBase.hpp"
 #include "scenes/RendererController.hpp"
 #include "ui/UserHUDManager.hpp"
 

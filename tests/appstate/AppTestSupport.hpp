@@ -1,28 +1,31 @@
 #pragma once
-// A fresh application world for the tests of the application core, the XR facade and the media
-// scenes: the engine's test host, a temporary persistent data folder, the default device (its log
-// unfiltered) and every process-wide facade reset before and after the test.
+// A fresh application world for the tests of the app state and the layers above it: the engine's
+// test host, a temporary persistent data folder, the default device (its log unfiltered) and every
+// process-wide facade reset before and after the test. The test support of a layer above adds the
+// resets of its own facades (AddUpperLayerReset).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "content/ProjectDataRoot.hpp"
 #include "appstate/AppAnalytic.hpp"
 #include "appstate/AppFeatureAsset.hpp"
 #include "appstate/AppManager.hpp"
 #include "appstate/DataContainer.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
+#include "content/ProjectDataRoot.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "engine/TestHost.hpp"
 #include "engine/platform/PicoSdk.hpp"
 #include "foundation/io/FileManager.hpp"
-#include "scenes/DefaultMediaAssetContainer.hpp"
 #include "tests/content/ContentTestSupport.hpp"
-#include "xr/VRSystemManager.hpp"
 
 namespace OrvantaTest {
 
@@ -44,9 +47,15 @@ class AppWorld {
   AppWorld(const AppWorld&) = delete;
   AppWorld& operator=(const AppWorld&) = delete;
 
+  // Adds the reset of a facade above the app state; they run first, in the order added.
+  static bool AddUpperLayerReset(std::function<void()> reset) {
+    UpperLayerResets().push_back(std::move(reset));
+    return true;
+  }
+
   static void ResetFacades() {
     Orvanta::AppManager::navigationActions = {};
-    Orvanta::VRSystemManager::ResetForTests();
+    for (const auto& reset : UpperLayerResets()) reset();
     Orvanta::AppAnalytic::ResetForTests();
     Orvanta::DataContainer::ResetForTests();
     Orvanta::AppFeatureAsset::ResetForTests();
@@ -77,6 +86,12 @@ class AppWorld {
   TempDir dir;
   std::optional<Engine::TestHost> hostStorage{std::in_place, 60.0};
   Engine::TestHost& host = *hostStorage;
+
+ private:
+  static std::vector<std::function<void()>>& UpperLayerResets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+  }
 };
 
 }  // namespace OrvantaTest

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "content/EnumName.hpp"
-#include "scenes/MediaSceneScriptBase.hpp"
+#include "appstate/MediaSceneScriptBase.hpp"
 #include "scenes/RendererController.hpp"
 #include "scenes/SimpleMarkerType.hpp"
-#include "tests/appstate/AppTestSupport.hpp"
+#include "tests/xr/XRTestSupport.hpp"
 
 namespace {
 

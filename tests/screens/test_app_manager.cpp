@@ -6,7 +6,7 @@
 #include "content/IdentifierMask.hpp"
 #include "screens/StartScene.hpp"
 #include "engine/SceneManager.hpp"
-#include "tests/appstate/AppTestSupport.hpp"
+#include "tests/xr/XRTestSupport.hpp"
 #include "tools/content-server/ContentServer.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "content/IdentifierMask.hpp"
-#include "tests/appstate/AppTestSupport.hpp"
+#include "tests/xr/XRTestSupport.hpp"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include "screens/PrepareSceneScript.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Time.hpp"
-#include "scenes/MediaSceneScriptBase.hpp"
+#include "appstate/MediaSceneScriptBase.hpp"
 #include "test_startup_support.hpp"
 #include "tools/content-server/ContentServer.hpp"
 #include "ui/SimpleDialogMesh.hpp"

@@ -2,9 +2,8 @@
 // rig queries.
 #include <gtest/gtest.h>
 
-#include "screens/StartScene.hpp"
 #include "engine/SceneManager.hpp"
-#include "tests/appstate/AppTestSupport.hpp"
+#include "tests/xr/XRTestSupport.hpp"
 #include "xr/UserRigManager.hpp"
 #include "xr/input/KeyInput.hpp"
 
@@ -71,7 +70,8 @@ TEST(PicoSystem, DestroyedListenersAreDropped) {
 
 TEST(PicoSystem, ProximitySensorAndControllerDriveFocusAndNodeChanges) {
   AppWorld world;
-  StartScene::CreateApplicationObject();
+  VRSystemManager::InstallAppHooks();
+  Engine::GameObject::Create("AppManager")->AddComponent<AppManager>(AppManager::EditorData{});
   world.host.Step();  // its first frame refreshes the view
   std::vector<bool> focus;
   AppManager::onAppFocusEvent.Subscribe([&](bool f) { focus.push_back(f); });

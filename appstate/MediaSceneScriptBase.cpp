@@ -1,4 +1,4 @@
-#include "scenes/MediaSceneScriptBase.hpp"
+#include "appstate/MediaSceneScriptBase.hpp"
 
 namespace Orvanta {
 

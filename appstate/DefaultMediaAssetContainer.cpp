@@ -1,4 +1,4 @@
-#include "scenes/DefaultMediaAssetContainer.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
 
 #include "foundation/net/ResourceLoader.hpp"
 
