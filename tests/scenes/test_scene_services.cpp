@@ -1,5 +1,5 @@
-// What the application core relies on of the media scenes: the open scene script, the theme and
-// the renderer controller.
+// What navigation and the screens rely on of the media scenes: the open scene script (its contract
+// lives in the app state), the theme and the renderer controller.
 #include <gtest/gtest.h>
 
 #include "content/EnumName.hpp"
