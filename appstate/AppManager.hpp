@@ -1,21 +1,21 @@
 #pragma once
 // The application object: one engine object that lives for the whole run. Its creation runs the
 // start-up (log hook and filter, built-in settings, graphics quality, start log, theme, feature
-// asset, analytics, pool parent); it forwards the frame to the XR facade (through XRActions), maps the back key, owns
-// the keyed screen-sleep lock, raises the app-wide focus, pause, ready-to-pause and tick events,
-// restarts an exhibition installation after a long focus loss, and hosts long-running tasks so
-// that they survive engine scene loads.
+// asset, analytics, pool parent); it forwards the frame to the XR facade (through XRActions), maps
+// the back key, owns the keyed screen-sleep lock, raises the app-wide focus, pause, ready-to-pause
+// and tick events, restarts an exhibition installation after a long focus loss, and hosts
+// long-running tasks so that they survive engine scene loads.
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "content/XRDeviceTypes.hpp"
 #include "engine/Event.hpp"
 #include "engine/Log.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"
-#include "content/XRDeviceTypes.hpp"
 
 namespace Orvanta {
 

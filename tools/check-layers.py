@@ -11,6 +11,7 @@ fails (exit 1), naming the file and the line, on:
     a cycle is named even when the table is edited).
 
   tools/check-layers.py [repository root]
+  tools/check-layers.py --self-test   runs the check on small made-up trees
 """
 import os
 import re
@@ -137,8 +138,8 @@ def check_cmake(root, rel_dir, owner, problems):
                                 f"but {owner}/ may use only {sorted(allowed_below(owner))}")
 
 
-def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+def check(root):
+    """The problems found under root, one line each."""
     problems = []
     edges = {}
     present = [d for d in LAYERS + sorted(OWN_BASE) if os.path.isdir(os.path.join(root, d))]
@@ -177,7 +178,55 @@ def main():
 
     for cycle in find_cycles(edges):
         problems.append("cycle between folders: " + " <-> ".join(cycle))
+    return problems
 
+
+def self_test():
+    """Each made-up tree must give exactly the problems listed with it."""
+    import tempfile
+
+    cases = [
+        ("a downward include and link pass",
+         {"content/A.cpp": '#include "foundation/io/F.hpp"\n', "appstate/CMakeLists.txt": "orv_module(orv_appstate DEPS orv_content)\n",
+          "tests/appstate/t.cpp": '#include "content/A.hpp"\n#include "tests/content/S.hpp"\n#include "tools/content-server/C.hpp"\n'},
+         []),
+        ("an upward include",
+         {"content/A.cpp": '#include "appstate/DataContainer.hpp"\n'},
+         ["content/A.cpp:1:"]),
+        ("a sideways include from the standalone folder",
+         {"voice/V.cpp": '  #  include "foundation/io/F.hpp"\n'},
+         ["voice/V.cpp:1:"]),
+        ("an upward link",
+         {"xr/CMakeLists.txt": "orv_module(orv_xr DEPS orv_appstate)\ntarget_link_libraries(orv_xr PUBLIC orv_ui)\n"},
+         ["xr/CMakeLists.txt:2:"]),
+        ("a test using a folder above its own",
+         {"tests/xr/t.cpp": '#include "screens/StartScene.hpp"\n', "tests/ui/u.cpp": '#include "tests/screens/S.hpp"\n'},
+         ["tests/ui/u.cpp:1:", "tests/xr/t.cpp:1:"]),
+        ("a cycle",
+         {"content/A.cpp": '#include "appstate/B.hpp"\n', "appstate/B.cpp": '#include "content/A.hpp"\n'},
+         ["content/A.cpp:1:", "cycle between folders: appstate <-> content"]),
+    ]
+    failed = 0
+    for name, files, expected in cases:
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(text)
+            problems = check(root)
+        ok = len(problems) == len(expected) and all(p.startswith(e) for p, e in zip(sorted(problems), sorted(expected)))
+        if not ok:
+            failed += 1
+            print(f"self-test: {name}: expected {expected}, got {problems}")
+    print(f"check-layers self-test: {len(cases) - failed} of {len(cases)} cases pass")
+    return 1 if failed else 0
+
+
+def main():
+    if sys.argv[1:] == ["--self-test"]:
+        return self_test()
+    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    problems = check(root)
     for problem in problems:
         print(problem)
     if problems:
