@@ -2,6 +2,8 @@
 // rig queries.
 #include <gtest/gtest.h>
 
+#include "content/AppDeviceInfoModel.hpp"
+#include "engine/Application.hpp"
 #include "engine/SceneManager.hpp"
 #include "tests/xr/XRTestSupport.hpp"
 #include "xr/UserRigManager.hpp"
@@ -129,6 +131,17 @@ TEST_F(TogglableFacade, SwitchingOnAsksForTheBackOverrideAndOffRemovesIt) {
   EXPECT_EQ(overrides, (std::vector<bool>{true, false}));
   VRSystemManager::SwitchVRView();
   EXPECT_TRUE(VRSystemManager::vrViewEnabled());
+}
+
+TEST_F(TogglableFacade, OnceInstalledTheDeviceDescriptionAndTheApplicationObjectAskTheRunningSystem) {
+  VRSystemManager::InstallAppHooks();
+  Orvanta::AppDeviceInfoModel device;
+  const auto& profile = Engine::Application::profile();
+  EXPECT_EQ(device.devicePlatform, "Android quendalCardboardVR");
+  EXPECT_EQ(device.GetUserReadablePlatform(), profile.deviceModel);
+  EXPECT_NE(device.GetFullString().find(" _ quendalCardboardVR _ "), std::string::npos) << device.GetFullString();
+  Engine::GameObject::Create("AppManager")->AddComponent<AppManager>(AppManager::EditorData{});
+  EXPECT_EQ(AppManager::qualityLevel(), 2) << "the system's suggested level, not the Pico's or a phone's";
 }
 
 TEST_F(TogglableFacade, RefreshWaitsForTheProjectDefaultsBeforeTakingTheStartView) {
