@@ -8,6 +8,7 @@
 #include "screens/StartScene.hpp"
 #include "foundation/net/CacheManager.hpp"
 #include "test_startup_project.hpp"
+#include "xr/UserRigManager.hpp"
 
 namespace {
 
@@ -119,6 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"StreamingAskedOffline", 5, true, true, true, "NavigationManager.StartLoadScene(): newScene is not yet completely cached. id=5"},
         RefusalCase{"StreamingSwitchedOffByUser", 5, true, false, false, "NavigationManager.StartLoadScene(): newScene is not yet completely cached. id=5"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Navigation, OpeningTurnsTheUserByTheChangeOfDefaultOrientationAndARestartResetsIt) {
+  Engine::GameObject* rigObject = Engine::GameObject::Create("UserRig");
+  Engine::DontDestroyOnLoad(rigObject);
+  rigObject->AddComponent<Orvanta::UserRigManager>();
+  ASSERT_TRUE(Open(1));  // from no scene: its own 10 degrees
+  ASSERT_TRUE(Open(2));  // 20 - 10
+  EXPECT_NEAR(rigObject->transform()->localEulerAngles().y, 20.f, 1e-3f);
+  Orvanta::CommandExecuter::ExecuteCommand(CommandType::reStart, std::nullopt);
+  ASSERT_TRUE(StepUntil([] { return Engine::SceneManager::activeSceneName() == NavigationManager::SCENE_PREPARE; }));
+  EXPECT_NEAR(rigObject->transform()->localEulerAngles().y, 0.f, 1e-3f);
+}
 
 TEST_F(Navigation, RequestWhileTheSceneIsClosingIsRefused) {
   ASSERT_TRUE(Open(1));
