@@ -6,15 +6,15 @@
 
 #include <fmt/format.h>
 
-#include "core/CheckVideoCompatScript.hpp"
-#include "core/DataContainer.hpp"
-#include "core/NavigationManager.hpp"
-#include "core/PrepareSceneScript.hpp"
-#include "core/PrepareStatusController.hpp"
+#include "screens/CheckVideoCompatScript.hpp"
+#include "appstate/DataContainer.hpp"
+#include "appstate/NavigationManager.hpp"
+#include "screens/PrepareSceneScript.hpp"
+#include "screens/PrepareStatusController.hpp"
 #include "engine/Format.hpp"
 #include "engine/Loop.hpp"
 #include "engine/SceneManager.hpp"
-#include "scenes/MediaSceneScriptBase.hpp"
+#include "appstate/MediaSceneScriptBase.hpp"
 #include "ui/UserHUDManager.hpp"
 
 namespace OrvantaPlayer {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "StartupProgress.hpp"
-#include "core/AppManager.hpp"
-#include "core/EngineScenes.hpp"
-#include "core/NavigationManager.hpp"
+#include "appstate/AppManager.hpp"
+#include "screens/EngineScenes.hpp"
+#include "appstate/NavigationManager.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "engine/Loop.hpp"

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "core/SceneDataManagerTest.hpp"
+#include "appstate/SceneDataManagerTest.hpp"
 #include "engine/Log.hpp"
-#include "tests/core/test_scene_catalog_support.hpp"
+#include "tests/appstate/test_scene_catalog_support.hpp"
 
 namespace {
 

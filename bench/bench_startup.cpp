@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "content/APICommunicationService.hpp"
-#include "core/AppLogicCenter.hpp"
-#include "core/DataContainer.hpp"
-#include "core/EngineScenes.hpp"
-#include "core/NavigationManager.hpp"
-#include "core/SplashScript.hpp"
+#include "appstate/AppLogicCenter.hpp"
+#include "appstate/DataContainer.hpp"
+#include "screens/EngineScenes.hpp"
+#include "appstate/NavigationManager.hpp"
+#include "screens/SplashScript.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "engine/Loop.hpp"

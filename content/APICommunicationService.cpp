@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "content/AppDeviceInfoModel.hpp"
+#include "content/AppFeatureOption.hpp"
+#include "content/AppSettingModel.hpp"
+#include "content/AppStateView.hpp"
 #include "content/IdentifierMask.hpp"
+#include "content/RegistryData.hpp"
 #include "content/RegistryRequestModel.hpp"
 #include "content/RegistryResponseModel.hpp"
 #include "content/RootDocumentConverter.hpp"
-#include "core/AppFeatureOption.hpp"
-#include "core/DataContainer.hpp"
+#include "content/UserSettingData.hpp"
 #include "engine/Application.hpp"
 #include "engine/Format.hpp"
 #include "engine/Log.hpp"
@@ -139,7 +142,7 @@ std::int64_t ParseTimestamp(const std::string& text) {
 }
 
 MediaQualityType MaxVideoType() {
-  const auto& settings = DataContainer::instance().userSettingData;
+  const auto settings = AppStateView::userSettingData();
   return settings ? settings->maxVideoType() : UserSettingData().maxVideoType();
 }
 
@@ -272,16 +275,16 @@ bool ErrorReportEnabled() {
 // ---- URLs ----
 
 std::string APICommunicationService::GetRootUrl() {
-  const DataContainer& data = DataContainer::instance();
-  if (!AppFeatureOption::ProgramTestFeatureOptions::USE_TEST_MOCKUP_API && data.appSetting) {
-    return data.appSetting->apiUrl;
+  const auto appSetting = AppStateView::appSetting();
+  if (!AppFeatureOption::ProgramTestFeatureOptions::USE_TEST_MOCKUP_API && appSetting) {
+    return appSetting->apiUrl;
   }
-  if (!data.appSetting) Engine::Debug::LogError("APICommunicationService.GetRootUrl() AppSetting is not set yet.");
-  return AppSettingUrl(data.appSettingSelf);
+  if (!appSetting) Engine::Debug::LogError("APICommunicationService.GetRootUrl() AppSetting is not set yet.");
+  return AppSettingUrl(AppStateView::appSettingSelf());
 }
 
 std::string APICommunicationService::GetUrl_APIV5(std::string_view rootUrl) {
-  const auto& setting = DataContainer::instance().appSetting;
+  const auto setting = AppStateView::appSetting();
   if (rootUrl.empty() || !setting) {
     Engine::Debug::LogError("APICommunicationService.GetUrl_APIV5() AppSetting is not set yet.");
     return {};
@@ -290,7 +293,7 @@ std::string APICommunicationService::GetUrl_APIV5(std::string_view rootUrl) {
 }
 
 std::string APICommunicationService::GetUrl_DeviceVariable(std::string_view rootUrl) {
-  if (rootUrl.empty() || !DataContainer::instance().appSetting) {
+  if (rootUrl.empty() || !AppStateView::appSetting()) {
     Engine::Debug::LogError("APICommunicationService.GetUrl_DeviceVariable() AppSetting is not set yet.");
     return {};
   }
@@ -298,7 +301,7 @@ std::string APICommunicationService::GetUrl_DeviceVariable(std::string_view root
 }
 
 std::string APICommunicationService::GetUrl_DeviceRegistry() {
-  const auto& builtIn = DataContainer::instance().appSettingSelf;
+  const auto builtIn = AppStateView::appSettingSelf();
   if (!builtIn) {
     Engine::Debug::LogError("APICommunicationService.GetUrl_DeviceRegistry() appSettingOriginal is not set yet.");
     return {};
@@ -409,11 +412,13 @@ void APICommunicationService::ReportError(int errorCode, const std::string& user
                                           const std::string& stackTrace, ReportCallback successCallback,
                                           ReportCallback failCallback) {
   if (!ErrorReportEnabled()) return;
-  const DataContainer& data = DataContainer::instance();
+  const auto appSetting = AppStateView::appSetting();
   // Before a project is chosen the report goes to the built-in server.
-  std::string apiUrl = data.appSetting ? data.appSetting->apiUrl : AppSettingUrl(data.appSettingSelf);
-  const AppDeviceInfoModel device = data.appDeviceInfo ? *data.appDeviceInfo : AppDeviceInfoModel();
-  ReportError(CreateErrorReport(device, data.registryData ? data.registryData->registrationCode : std::string(),
+  std::string apiUrl = appSetting ? appSetting->apiUrl : AppSettingUrl(AppStateView::appSettingSelf());
+  const auto deviceInfo = AppStateView::appDeviceInfo();
+  const AppDeviceInfoModel device = deviceInfo ? *deviceInfo : AppDeviceInfoModel();
+  const auto registryData = AppStateView::registryData();
+  ReportError(CreateErrorReport(device, registryData ? registryData->registrationCode : std::string(),
                                 std::move(apiUrl), errorCode, userMsg, techMsg, stackTrace),
               std::move(successCallback), std::move(failCallback));
 }

@@ -26,7 +26,7 @@
 #include "content/HubLibraryData.hpp"
 #include "content/HubSettingModel.hpp"
 #include "content/LogicSaveData.hpp"
-#include "core/ErrorCallbackDel.hpp"
+#include "content/ErrorCallbackDel.hpp"
 
 namespace Orvanta {
 

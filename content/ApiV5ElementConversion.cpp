@@ -2,9 +2,9 @@
 // window, hotspot record, content by kind, and the media it needs.
 #include "content/ApiV5Model.hpp"
 #include "content/MediaQualityHelperService.hpp"
-#include "core/AppUtility.hpp"
-#include "hotspots/HotspotHelper.hpp"
-#include "hotspots/ThreeDimConstant.hpp"
+#include "content/AppUtility.hpp"
+#include "content/HotspotHelper.hpp"
+#include "content/ThreeDimConstant.hpp"
 
 #include <charconv>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "content/ApiV5Model.hpp"
 
 #include "content/HubSettingModel.hpp"
-#include "core/AppFeatureOption.hpp"
-#include "core/AppUtility.hpp"
+#include "content/AppFeatureOption.hpp"
+#include "content/AppUtility.hpp"
 #include "foundation/util/MethodExtend.hpp"
 #include "foundation/util/ZemkoLibUtility.hpp"
 

@@ -1,18 +1,29 @@
 #include "content/AppDeviceInfoModel.hpp"
 
+#include <utility>
+
 #include "engine/Application.hpp"
 #include "engine/Format.hpp"
 #include "engine/json/Json.hpp"
 #include "foundation/net/TrimBlanks.hpp"
 #include "foundation/util/PlatformSpec.hpp"
-#include "xr/VRSystemManager.hpp"
 
 namespace Orvanta {
 
 namespace {
 
+std::function<AppDeviceInfoModel::XRSystemDescription()>& XRSystemSource() {
+  static auto* source = new std::function<AppDeviceInfoModel::XRSystemDescription()>();
+  return *source;
+}
+
+AppDeviceInfoModel::XRSystemDescription RunningXRSystem() {
+  const auto& source = XRSystemSource();
+  return source ? source() : AppDeviceInfoModel::XRSystemDescription{};
+}
+
 std::string XRSystemName() {
-  return std::string(Engine::Json::EnumValueName(VRSystemManager::xrSystem()).value_or("NoneVR"));
+  return std::string(Engine::Json::EnumValueName(RunningXRSystem().xrSystem).value_or("NoneVR"));
 }
 
 std::string RuntimePlatformName() { return Engine::RuntimePlatformName(Engine::Application::platform()); }
@@ -22,12 +33,13 @@ const std::string& DeviceModel() { return Engine::Application::profile().deviceM
 std::string ComputeReadablePlatform() {
   using ZemkoLib::PlatformSpec;
   if (PlatformSpec::IsEditor()) return RuntimePlatformName();
-  switch (VRSystemManager::xrSystem()) {
+  const AppDeviceInfoModel::XRSystemDescription xr = RunningXRSystem();
+  switch (xr.xrSystem) {
     case XRSystemType::NoneVR:
       return PlatformSpec::IsMobilePlatform() ? PlatformSpec::GetShortOSName()
                                               : PlatformSpec::GetShortOSName() + " Desktop";
     case XRSystemType::GoogleVR:
-      if (VRSystemManager::xrHeadDevice() == XRHeadDeviceType::Daydream) {
+      if (xr.xrHeadDevice == XRHeadDeviceType::Daydream) {
         return Engine::Format("Daydream {0}", DeviceModel());
       }
       return Engine::Format("{0} {1}", PlatformSpec::GetShortOSName(), DeviceModel());
@@ -47,6 +59,10 @@ std::string ComputeReadablePlatform() {
 }
 
 }  // namespace
+
+void AppDeviceInfoModel::SetXRSystemSource(std::function<XRSystemDescription()> source) {
+  XRSystemSource() = std::move(source);
+}
 
 AppDeviceInfoModel::AppDeviceInfoModel()
     : deviceName(DeviceModel()),

@@ -1,8 +1,11 @@
 #pragma once
 // The description of this device as the server sees it: model, platform, OS and app version, plus
 // two texts computed once on first request (the readable platform and the full hardware text).
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "content/XRDeviceTypes.hpp"
 
 namespace Orvanta {
 
@@ -14,6 +17,15 @@ class AppDeviceInfoModel {
   std::string appVersion;      // the app's version text, or the built-in setting's appDevVersion
   std::string userReadablePlatform;  // cache of GetUserReadablePlatform()
   std::string fullToString;          // cache of GetFullString()
+
+  // The running XR system as the description names it.
+  struct XRSystemDescription {
+    XRSystemType xrSystem = XRSystemType::PicoVR;
+    XRHeadDeviceType xrHeadDevice = XRHeadDeviceType::PicoHead;
+  };
+  // The XR layer installs its answer at start; until then the build's own system, a Pico headset,
+  // is described.
+  static void SetXRSystemSource(std::function<XRSystemDescription()> source);
 
   // Filled from the device and the running XR system.
   AppDeviceInfoModel();

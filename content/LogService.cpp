@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/AppFeatureOption.hpp"
+#include "content/AppFeatureOption.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "engine/json/Json.hpp"

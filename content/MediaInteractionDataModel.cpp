@@ -1,7 +1,7 @@
 #include "content/MediaInteractionDataModel.hpp"
 
-#include "core/AppUtility.hpp"
-#include "hotspots/ThreeDimConstant.hpp"
+#include "content/AppUtility.hpp"
+#include "content/ThreeDimConstant.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -12,7 +12,7 @@
 #include "content/HotspotData.hpp"
 #include "content/OrderedContainers.hpp"
 #include "content/SceneCommandModel.hpp"
-#include "core/AppUtility.hpp"
+#include "content/AppUtility.hpp"
 #include "engine/Math.hpp"
 #include "engine/json/Json.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "content/EnumName.hpp"
 #include "content/MediaQualityHelperService.hpp"
-#include "core/AppFeatureOption.hpp"
+#include "content/AppFeatureOption.hpp"
 #include "engine/Log.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "content/AppDeviceInfoModel.hpp"
+#include "content/AppStateView.hpp"
 #include "content/RegistryRequestModel.hpp"
 #include "content/RegistryResponseModel.hpp"
-#include "core/DataContainer.hpp"
 #include "engine/Log.hpp"
 
 namespace Orvanta {
@@ -9,7 +9,7 @@ namespace Orvanta {
 RegistryRequestModel RegistryRequestModel::CreateRequestModel(std::string_view deviceCode) {
   RegistryRequestModel request;
   request.deviceCode = std::string(deviceCode);
-  if (const auto& device = DataContainer::instance().appDeviceInfo) {
+  if (const auto device = AppStateView::appDeviceInfo()) {
     request.platform = device->GetUserReadablePlatform();
     request.hardware = device->GetFullString();
     request.appVersion = device->appVersion;

@@ -14,7 +14,7 @@ struct RegistryRequestModel {
   std::string hardware;
   std::string appVersion;
 
-  // The request for this device code, described by DataContainer's device description.
+  // The request for this device code, described by the app state's device description.
   static RegistryRequestModel CreateRequestModel(std::string_view deviceCode);
 };
 ORV_JSON_OBJECT(RegistryRequestModel, deviceCode, platform, hardware, appVersion)

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "core/AppFeatureOption.hpp"
+#include "content/AppFeatureOption.hpp"
 #include "engine/Application.hpp"
 #include "engine/DateTime.hpp"
 #include "engine/Log.hpp"

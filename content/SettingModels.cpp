@@ -3,7 +3,7 @@
 #include "content/HubSettingModel.hpp"
 #include "content/IdentifierMask.hpp"
 #include "content/RegistryData.hpp"
-#include "core/AppFeatureOption.hpp"
+#include "content/AppFeatureOption.hpp"
 #include "engine/Format.hpp"
 
 namespace Orvanta {

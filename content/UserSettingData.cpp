@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/AppFeatureOption.hpp"
+#include "content/AppFeatureOption.hpp"
 
 namespace Orvanta {
 

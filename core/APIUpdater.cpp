@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "content/APICommunicationService.hpp"
-#include "core/AppFeatureOption.hpp"
-#include "core/AppLogicCenter.hpp"
-#include "core/AppUtility.hpp"
-#include "core/DataContainer.hpp"
-#include "core/SceneDataManagerBase.hpp"
+#include "content/AppFeatureOption.hpp"
+#include "appstate/AppLogicCenter.hpp"
+#include "content/AppUtility.hpp"
+#include "appstate/DataContainer.hpp"
+#include "appstate/SceneDataManagerBase.hpp"
 #include "engine/Log.hpp"
 #include "foundation/io/FileManager.hpp"
 #include "foundation/localization/LocalizeReader.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "content/ConvertedRootDataModel.hpp"
-#include "core/ErrorCallbackDel.hpp"
+#include "content/ErrorCallbackDel.hpp"
 #include "engine/Event.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"

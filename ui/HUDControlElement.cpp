@@ -1,7 +1,7 @@
 #include "ui/HUDControlElement.hpp"
 
 #include "content/EnumName.hpp"
-#include "core/CommandExecuter.hpp"
+#include "appstate/CommandExecuter.hpp"
 #include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {

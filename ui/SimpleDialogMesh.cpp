@@ -2,7 +2,7 @@
 
 #include "engine/Log.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
-#include "scenes/DefaultMediaAssetContainer.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
 #include "scenes/RendererController.hpp"
 #include "xr/input/RayInputReaction.hpp"
 

@@ -1,6 +1,9 @@
 #include "ui/UserHUDManager.hpp"
 
-#include "core/DataContainer.hpp"
+#include <utility>
+
+#include "appstate/DataContainer.hpp"
+#include "appstate/NavigationManager.hpp"
 #include "engine/Log.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "foundation/util/MethodExtend.hpp"
@@ -92,6 +95,15 @@ void UserHUDManager::OnCreate() {
     return;
   }
   instance_ = this;
+  // Navigation reaches the HUD through these; each finds the HUD that is alive when it runs.
+  NavigationManager::hudActions = {
+      .showQuitDialog =
+          [](const std::function<std::string()>& text, std::function<void(bool)> onAnswer) {
+            if (UserHUDManager* hud = instance()) hud->ShowSimpleDialog(text(), true, std::move(onAnswer), "", "");
+          },
+      .clearElements = [] {
+        if (UserHUDManager* hud = instance()) hud->ClearElements();
+      }};
   Engine::DontDestroyOnLoad(gameObject());
   showHUD_ = true;
   dynamicEleDataList_.clear();

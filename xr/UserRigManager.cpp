@@ -1,6 +1,7 @@
 #include "xr/UserRigManager.hpp"
 
-#include "core/DataContainer.hpp"
+#include "appstate/DataContainer.hpp"
+#include "appstate/NavigationManager.hpp"
 #include "engine/Log.hpp"
 
 namespace Orvanta {
@@ -9,7 +10,14 @@ void CustomMainCameraBehaviour::SetInputPause(bool pause) {
   Engine::Debug::LogFormat("CustomMainCameraBehaviour.SetInputPause() set SetInputPause={0}", pause);
 }
 
-void UserRigManager::OnCreate() { instance_ = this; }
+void UserRigManager::OnCreate() {
+  instance_ = this;
+  // Navigation turns the user through these; like the static calls they cope with a missing rig.
+  NavigationManager::rigActions = {.rotateUserHorizontal = [](float angleDegree) { RotateUserHorizontal(angleDegree); },
+                                   .resetUserRotation = [](bool horizontal, bool vertical) {
+                                     ResetUserRotation(horizontal, vertical);
+                                   }};
+}
 
 void UserRigManager::OnStart() {
   ReadSettings();

@@ -2,16 +2,21 @@
 
 #include <vector>
 
-#include "core/AppManager.hpp"
-#include "core/DataContainer.hpp"
+#include "appstate/AppManager.hpp"
+#include "appstate/DataContainer.hpp"
+#include "appstate/NavigationManager.hpp"
+#include "content/AppDeviceInfoModel.hpp"
 #include "engine/Log.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"
 #include "xr/VRSystemPicoVR.hpp"
+#include "xr/input/KeyInput.hpp"
 
 namespace Orvanta {
 
 namespace {
+
+constexpr const char* kStereoViewOverride = "VRSystemManager.DisableVRView";
 
 struct ListenerEntry {
   IVRModeChangedListener* listener;
@@ -42,6 +47,13 @@ struct Facade {
       if (AppManager* app = AppManager::instance()) app->FireAppFocusChangeEvent(focused);
     });
     system->nodeChangedEvent.Subscribe([this] { OnNodeChanged(); });
+    // Switching the stereo view on makes navigation's next back press switch it off again.
+    backOverride.Subscribe([](bool set) {
+      if (!NavigationManager::HasInstance()) return;
+      const BackOverrideAction stereoOff{kStereoViewOverride, [] { VRSystemManager::DisableVRView(); }};
+      if (set) NavigationManager::SetOverrideBackAction(stereoOff);
+      else NavigationManager::UnsetOverrideBackAction(stereoOff);
+    });
     const AppVRRuntimeInfo& info = system->vrRuntimeInfo();
     vrViewEnabled = info.xrTogglable ? false : info.xrDefaultEnable;
   }
@@ -139,6 +151,20 @@ void VRSystemManager::SwitchVRView(bool enableVR) {
   Engine::Tasks::Start(TellSystemAndListenersNextFrame(facade.vrViewEnabled));
   if (togglable) facade.backOverride.Raise(enableVR);
   facade.OnNodeChanged();
+}
+
+void VRSystemManager::InstallAppHooks() {
+  AppManager::xrActions = {.xrSystem = [] { return xrSystem(); },
+                           .xrHeadDevice = [] { return xrHeadDevice(); },
+                           .suggestQualityLevel = [] { return suggestQualityLevel(); },
+                           .vrViewEnabled = [] { return vrViewEnabled(); },
+                           .refreshVRView = [] { RefreshVRView(); },
+                           .frameTick = [] { FrameTick(); },
+                           .physicsTick = [] { PhysicsTick(); },
+                           .keyHeld = [](const std::string& keyName) { return EngineKeyInputProcessor().GetKeyHold(keyName); }};
+  AppDeviceInfoModel::SetXRSystemSource([] {
+    return AppDeviceInfoModel::XRSystemDescription{.xrSystem = xrSystem(), .xrHeadDevice = xrHeadDevice()};
+  });
 }
 
 Engine::Event<>& VRSystemManager::onVRReorientationTriggerEvent() { return F().reorientation; }

@@ -37,6 +37,10 @@ class VRSystemManager {
   static void FrameTick() { vrSystem().FrameTick(); }
   static void PhysicsTick() { vrSystem().PhysicsTick(); }
 
+  // Makes this facade what the application object (AppManager::xrActions) and the device
+  // description ask of the XR layer; done before the application object is created.
+  static void InstallAppHooks();
+
   static Engine::Event<>& onVRReorientationTriggerEvent();
   // After every input-node change and every view switch.
   static Engine::Event<>& onNodeChangedEvent();

@@ -6,7 +6,7 @@
 #include "content/ProjectDataRoot.hpp"
 #include "content/SceneDataModel.hpp"
 #include "foundation/io/FileManager.hpp"
-#include "hotspots/ThreeDimConstant.hpp"
+#include "content/ThreeDimConstant.hpp"
 #include "tests/content/ContentTestSupport.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // written by hand from assets/demo/root.json.
 #include "content/RegistryResponseModel.hpp"
 #include "content/RootDocumentConverter.hpp"
-#include "hotspots/ThreeDimConstant.hpp"
+#include "content/ThreeDimConstant.hpp"
 #include "tests/content/ContentTestSupport.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The conversion of root documents: every failure kind with its step and path, and the rules of the
 // scene, media and element conversion on small documents.
 #include "content/RootDocumentConverter.hpp"
-#include "hotspots/ThreeDimConstant.hpp"
+#include "content/ThreeDimConstant.hpp"
 #include "tests/content/ContentTestSupport.hpp"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,8 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UIDrawList.hpp"
 #include "engine/ui/Widgets.hpp"
-#include "tests/content/ContentTestSupport.hpp"
+#include "tests/support/LogCapture.hpp"
+#include "tests/support/TestFiles.hpp"
 #include "tests/support/TestFiles.hpp"
 
 using namespace Engine;

@@ -1,12 +1,12 @@
-// What the application core relies on of the media scenes: the open scene script, the theme and
-// the renderer controller.
+// What navigation and the screens rely on of the media scenes: the open scene script (its contract
+// lives in the app state), the theme and the renderer controller.
 #include <gtest/gtest.h>
 
 #include "content/EnumName.hpp"
-#include "scenes/MediaSceneScriptBase.hpp"
+#include "appstate/MediaSceneScriptBase.hpp"
 #include "scenes/RendererController.hpp"
 #include "scenes/SimpleMarkerType.hpp"
-#include "tests/core/AppTestSupport.hpp"
+#include "tests/xr/XRTestSupport.hpp"
 
 namespace {
 

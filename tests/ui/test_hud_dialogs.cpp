@@ -4,7 +4,7 @@
 
 #include "engine/SceneManager.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "tests/core/test_startup_support.hpp"
+#include "tests/xr/DeviceTestSupport.hpp"
 #include "ui/UserHUDManager.hpp"
 
 namespace {

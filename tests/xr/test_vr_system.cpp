@@ -2,9 +2,10 @@
 // rig queries.
 #include <gtest/gtest.h>
 
-#include "core/StartScene.hpp"
+#include "content/AppDeviceInfoModel.hpp"
+#include "engine/Application.hpp"
 #include "engine/SceneManager.hpp"
-#include "tests/core/AppTestSupport.hpp"
+#include "tests/xr/XRTestSupport.hpp"
 #include "xr/UserRigManager.hpp"
 #include "xr/input/KeyInput.hpp"
 
@@ -71,7 +72,8 @@ TEST(PicoSystem, DestroyedListenersAreDropped) {
 
 TEST(PicoSystem, ProximitySensorAndControllerDriveFocusAndNodeChanges) {
   AppWorld world;
-  StartScene::CreateApplicationObject();
+  VRSystemManager::InstallAppHooks();
+  Engine::GameObject::Create("AppManager")->AddComponent<AppManager>(AppManager::EditorData{});
   world.host.Step();  // its first frame refreshes the view
   std::vector<bool> focus;
   AppManager::onAppFocusEvent.Subscribe([&](bool f) { focus.push_back(f); });
@@ -129,6 +131,17 @@ TEST_F(TogglableFacade, SwitchingOnAsksForTheBackOverrideAndOffRemovesIt) {
   EXPECT_EQ(overrides, (std::vector<bool>{true, false}));
   VRSystemManager::SwitchVRView();
   EXPECT_TRUE(VRSystemManager::vrViewEnabled());
+}
+
+TEST_F(TogglableFacade, OnceInstalledTheDeviceDescriptionAndTheApplicationObjectAskTheRunningSystem) {
+  VRSystemManager::InstallAppHooks();
+  Orvanta::AppDeviceInfoModel device;
+  const auto& profile = Engine::Application::profile();
+  EXPECT_EQ(device.devicePlatform, "Android quendalCardboardVR");
+  EXPECT_EQ(device.GetUserReadablePlatform(), profile.deviceModel);
+  EXPECT_NE(device.GetFullString().find(" _ quendalCardboardVR _ "), std::string::npos) << device.GetFullString();
+  Engine::GameObject::Create("AppManager")->AddComponent<AppManager>(AppManager::EditorData{});
+  EXPECT_EQ(AppManager::qualityLevel(), 2) << "the system's suggested level, not the Pico's or a phone's";
 }
 
 TEST_F(TogglableFacade, RefreshWaitsForTheProjectDefaultsBeforeTakingTheStartView) {

@@ -1,0 +1,225 @@
+#include "screens/EngineScenes.hpp"
+
+#include <array>
+
+#include "core/APIUpdater.hpp"
+#include "appstate/AppLogicCenter.hpp"
+#include "screens/AppStartTest.hpp"
+#include "screens/CheckVideoCompatScript.hpp"
+#include "appstate/DataContainer.hpp"
+#include "screens/DefaultSphereTextureSetter.hpp"
+#include "screens/DownloadDialogScript.hpp"
+#include "appstate/NavigationManager.hpp"
+#include "screens/PrepareSceneDialogProcessor.hpp"
+#include "screens/PrepareSceneScript.hpp"
+#include "screens/PrepareStatusController.hpp"
+#include "screens/RollingTextScript.hpp"
+#include "screens/SplashScript.hpp"
+#include "screens/StartScene.hpp"
+#include "engine/Log.hpp"
+#include "engine/Resources.hpp"
+#include "engine/SceneManager.hpp"
+#include "engine/Task.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Widgets.hpp"
+#include "engine/video/VideoClip.hpp"
+#include "engine/video/VideoPlayer.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
+#include "appstate/MediaSceneScriptBase.hpp"
+#include "scenes/RendererController.hpp"
+#include "ui/UserHUDManager.hpp"
+
+namespace Orvanta {
+
+namespace {
+
+using Engine::GameObject;
+using Engine::UI::CreateUIObject;
+using Engine::UI::Text;
+
+constexpr std::array kTestClipResources = {"videotest/videotest_4k.mp4", "videotest/videotest_3k.mp4",
+                                           "videotest/videotest_1080p.mp4", "videotest/videotest_720p.mp4"};
+
+std::optional<std::string>& ApiUrlOverride() {
+  static std::optional<std::string> url;
+  return url;
+}
+
+// Stands in for the media scene scripts: opens the selected scene's record.
+class StandInMediaSceneScript : public MediaSceneScriptBase {
+ public:
+  explicit StandInMediaSceneScript(std::string engineSceneName) : engineSceneName_(std::move(engineSceneName)) {}
+
+  void OnStart() override {
+    MediaSceneScriptBase::OnStart();
+    LoadNewScene();
+  }
+
+  void LoadNewScene() override {
+    MediaSceneScriptBase::LoadNewScene();
+    const DataContainer& data = DataContainer::instance();
+    const std::shared_ptr<SceneDataManagerBase>& catalogue = data.sceneDataManager();
+    const int id = data.selectedSceneId;
+    usedScene_ = catalogue ? catalogue->GetSceneData(id, data.selectedSceneStreaming && catalogue->SceneExist(id, true)) : nullptr;
+    if (!usedScene_) {
+      Engine::Debug::LogErrorFormat("MediaSceneScript.LoadNewScene(): the selected scene {0} is not in the catalogue", id);
+      return;
+    }
+    for (const auto& [name, defaultValue] : usedScene_->sceneLogicVariable) AppLogicCenter::AddKey(name, defaultValue, false);
+    SetOpened(true);
+    Engine::Debug::LogFormat("MediaSceneScript.LoadNewScene(): scene opened. id={0} name={1} engineScene={2} streaming={3}",
+                             usedScene_->id, usedScene_->name, engineSceneName_, data.selectedSceneStreaming);
+  }
+
+  void RefreshCurrentScene() override {
+    Engine::Debug::LogFormat("MediaSceneScript.RefreshCurrentScene(): scene {0} from {1} ms", DataContainer::instance().selectedSceneId,
+                             DataContainer::instance().selectedSceneStartPosition);
+  }
+
+  void CloseCurrentScene(bool immediate) override {
+    MediaSceneScriptBase::CloseCurrentScene(immediate);
+    if (UserHUDManager* hud = UserHUDManager::instance()) {
+      hud->ClearElements();
+      hud->SwitchHUDShow(false);
+    }
+    if (usedScene_)
+      for (const auto& [name, value] : usedScene_->sceneLogicVariable) AppLogicCenter::RemoveKey(name);
+    if (!immediate) StartTask(FinishClose());
+  }
+
+ private:
+  Engine::Task FinishClose() {
+    co_await Engine::NextFrame();
+    SetOpened(false);
+  }
+
+  std::string engineSceneName_;
+};
+
+Engine::TexturePtr SolidTexture(const Engine::Color& color) {
+  auto texture = std::make_shared<Engine::Texture2D>(2, 2);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) texture->SetPixel(x, y, color);
+  return texture;
+}
+
+GameObject* StretchedUIObject(const char* name, Engine::Transform* parent) {
+  GameObject* go = CreateUIObject(name, parent);
+  go->transformAs<Engine::RectTransform>()->Stretch();
+  return go;
+}
+
+}  // namespace
+
+void EngineScenes::SetApiUrlOverride(std::optional<std::string> apiUrl) { ApiUrlOverride() = std::move(apiUrl); }
+
+void EngineScenes::RegisterAll() {
+  Engine::SceneManager::Register(NavigationManager::SCENE_SPLASH, BuildSplashScene);
+  Engine::SceneManager::Register(NavigationManager::SCENE_PROJECT_LIBRARY, [] {
+    GameObject::Create("ProjectLibrary");
+    Engine::Debug::LogWarning("ProjectLibrary: the project library screen is not part of this build yet.");
+  });
+  Engine::SceneManager::Register(NavigationManager::SCENE_PREPARE, BuildPrepareScene);
+  for (const char* name : {NavigationManager::SCENE_IMAGE, NavigationManager::SCENE_IMAGE_STEREO, NavigationManager::SCENE_VIDEO,
+                           NavigationManager::SCENE_VIDEO_STEREO, NavigationManager::SCENE_NATIVE}) {
+    Engine::SceneManager::Register(name, [engineSceneName = std::string(name)] { BuildMediaScene(engineSceneName); });
+  }
+}
+
+void EngineScenes::BuildSplashScene() {
+  StartScene::CreateApplicationObject();
+  if (const auto& url = ApiUrlOverride()) {
+    const DataContainer& data = DataContainer::instance();
+    if (data.appSettingSelf) {
+      data.appSettingSelf->apiUrl = *url;
+      Engine::Debug::LogFormat("EngineScenes: API base URL set from the command line: {0}", *url);
+    }
+  }
+  UserHUDManager::CreateHUDObject();
+
+  GameObject* root = GameObject::Create("Splash");
+  root->SetActive(false);
+  GameObject* overlay = CreateUIObject("SplashOverlay", root->transform());
+  overlay->AddComponent<Engine::Canvas>();
+  CreateUIObject("Logo", overlay->transform())->AddComponent<Text>()->text = "Orvanta";
+  auto* startTest = root->AddComponent<AppStartTest>(Engine::Resources::LoadText(StartScene::COMPILE_SETTING_RESOURCE));
+  auto* splash = root->AddComponent<SplashScript>();
+  splash->appStartTest = startTest;
+  splash->overlayCanvasGO = overlay;
+  root->SetActive(true);
+}
+
+void EngineScenes::BuildPrepareScene() {
+  GameObject* root = GameObject::Create("PrepareScene");
+  root->SetActive(false);
+
+  GameObject* sphere = GameObject::Create("Sphere", root->transform());
+  auto* sphereRenderer = sphere->AddComponent<RendererController>();
+  auto* textureSetter = sphere->AddComponent<DefaultSphereTextureSetter>();
+  textureSetter->meshRenderer = sphereRenderer;
+
+  GameObject* canvasObject = CreateUIObject("PrepareCanvas", root->transform());
+  canvasObject->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
+  canvasObject->transform()->SetLocalPosition({0.f, 0.f, 2.f});
+  auto* controller = canvasObject->AddComponent<PrepareStatusController>();
+
+  GameObject* loadingAnim = CreateUIObject("LoadingAnimation", canvasObject->transform());
+  loadingAnim->AddComponent<Text>()->text = "...";
+  controller->loadingAnimGOGroup = {loadingAnim};
+
+  GameObject* rollingArea = CreateUIObject("RollingTextArea", canvasObject->transform());
+  GameObject* rollingTextObject = CreateUIObject("RollingText", rollingArea->transform());
+  rollingTextObject->AddComponent<Engine::CanvasGroup>();
+  auto* rollingText = rollingTextObject->AddComponent<RollingTextScript>();
+  rollingText->textComponent = rollingTextObject->AddComponent<Text>();
+  controller->rollingTextArea = {rollingArea};
+  controller->rollingTexts = {rollingText};
+
+  GameObject* progress = CreateUIObject("Progress", canvasObject->transform());
+  auto* bar = progress->AddComponent<Engine::UI::ProgressBar>();
+  bar->fillRect = StretchedUIObject("Fill", progress->transform())->transformAs<Engine::RectTransform>();
+  auto* progressText = CreateUIObject("ProgressText", progress->transform())->AddComponent<Text>();
+  controller->progressObj = {progress};
+  controller->progressIndicator = {bar};
+  controller->progressText = {progressText};
+
+  GameObject* errorArea = CreateUIObject("ErrorArea", canvasObject->transform());
+  controller->errorAreaObject = {errorArea};
+  controller->errorText = {errorArea->AddComponent<Text>()};
+
+  GameObject* fadeCover = StretchedUIObject("FadeCover", canvasObject->transform());
+  fadeCover->AddComponent<CustomRawImage>()->color = Engine::Color::black();
+  auto* fadeGroup = fadeCover->AddComponent<Engine::CanvasGroup>();
+  auto* fade = canvasObject->AddComponent<PrepareScreenFade>();
+  fade->fadeGroup = fadeGroup;
+
+  GameObject* videoTestObject = GameObject::Create("VideoTest", root->transform());
+  auto* videoPlayer = videoTestObject->AddComponent<Engine::VideoPlayer>();
+  auto* videoTest = videoTestObject->AddComponent<CheckVideoCompatScript>();
+  videoTest->player = videoPlayer;
+  for (const char* resource : kTestClipResources) {
+    const auto file = Engine::Resources::Resolve(resource);
+    videoTest->testClips.push_back(file ? Engine::VideoClip::FromFile(file->string()) : nullptr);
+  }
+
+  auto* updater = GameObject::Create("APIUpdater", root->transform())->AddComponent<APIUpdater>();
+  auto* dialogProcessor = root->AddComponent<PrepareSceneDialogProcessor>();
+  auto* screen = root->AddComponent<PrepareSceneScript>();
+  screen->apiUpdater = updater;
+  screen->videoTestScript = videoTest;
+  screen->prepareController = controller;
+  screen->textureSetter = textureSetter;
+  screen->multiHubSphereTexture = SolidTexture(DefaultMediaAssetContainer::colorPrimary());
+  screen->splashTexture = SolidTexture(DefaultMediaAssetContainer::colorDarkShade());
+  screen->sceneOpenCloseAnim = fade;
+  screen->downloadDialogTemplate = DownloadDialogScript::DefaultTemplate();
+  screen->dialogProcessor = dialogProcessor;
+  root->SetActive(true);
+}
+
+void EngineScenes::BuildMediaScene(const std::string& engineSceneName) {
+  GameObject::Create("MediaScene")->AddComponent<StandInMediaSceneScript>(engineSceneName);
+}
+
+}  // namespace Orvanta

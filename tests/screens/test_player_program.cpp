@@ -1,0 +1,73 @@
+// The orvanta-player executable: it starts in the first engine scene with the application object,
+// creates the settings files in the given data folder, logs its start-up environment and exits.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "content/IdentifierMask.hpp"
+#include "tests/xr/XRTestSupport.hpp"
+
+extern char** environ;
+
+namespace {
+
+using OrvantaTest::TempDir;
+
+struct PlayerRun {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr
+};
+
+PlayerRun RunPlayer(const TempDir& dir, std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), ORV_PLAYER_EXE);
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const std::string outputPath = (dir.path / "player.log").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  PlayerRun run;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(outputPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  run.output = text.str();
+  return run;
+}
+
+TEST(PlayerProgram, StartsCreatesTheSettingsFilesLogsMaskedAndExits) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path / "data";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "Registry.json") << R"({"registrationCode": "REG-CODE-77AB12"})";
+  std::ofstream(data / "EnableLog.txt") << "true";
+  const PlayerRun run = RunPlayer(dir, {"--data-dir", data.string(), "--temp-dir", (dir.path / "tmp").string(), "--frames", "5"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("SceneManager: scene 03SplashSphere loaded"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("App started. Here are the infos"), std::string::npos);
+  EXPECT_NE(run.output.find("Registration Code = " + Orvanta::MaskIdentifier("REG-CODE-77AB12")), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("REG-CODE-77AB12"), std::string::npos);
+  for (const char* file : {"UserSetting.json", "Registry.json", "HubList.json"})
+    EXPECT_TRUE(std::filesystem::exists(data / file)) << file;
+  EXPECT_FALSE(std::filesystem::exists(data / "HubSetting.json"));
+}
+
+TEST(PlayerProgram, OptionsAreChecked) {
+  TempDir dir;
+  EXPECT_EQ(RunPlayer(dir, {"--help"}).exitCode, 0);
+  const PlayerRun bad = RunPlayer(dir, {"--frames", "many"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_NE(bad.output.find("--frames needs a whole number"), std::string::npos) << bad.output;
+}
+
+}  // namespace
