@@ -629,12 +629,13 @@ struct Renderer::Impl {
             ref = found;
             tex = found.get();
           }
+          // Uploads bind on the active unit: select this parameter's unit first.
+          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p.unit));
           if (tex) {
             TextureEntry* e = TextureFor(tex, &ref);
             if (!e) return false;
             name = e->name;
           }
-          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p.unit));
           glBindTexture(GL_TEXTURE_2D, name);
           break;
         }
