@@ -12,6 +12,8 @@ PACKAGES=(
   libopenal-dev libsndfile1-dev libassimp-dev libfreetype-dev
   libpocketsphinx-dev libsphinxbase-dev
   libosmesa6-dev
+  libepoxy-dev libglfw3-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
+  fonts-dejavu-core xdg-utils
 )
 
 missing=()
