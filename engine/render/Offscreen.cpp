@@ -20,6 +20,10 @@ bool GraphicsContext::ReadPixels(std::vector<std::uint8_t>& rgba, int& width, in
 }
 
 namespace {
+int& DisplayUsers() {
+  static int users = 0;
+  return users;
+}
 std::string EglError(const char* what) { return fmt::format("{} failed (EGL error 0x{:x})", what, eglGetError()); }
 }  // namespace
 
@@ -32,19 +36,25 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
   const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (!clientExt || !epoxy_extension_in_string(clientExt, "EGL_MESA_platform_surfaceless"))
     return fail("EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)");
+  // The platform's display is one per process: every offscreen context shares it, and it is
+  // terminated when the last one goes (terminating it earlier would end the others' contexts).
   EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   if (display == EGL_NO_DISPLAY) return fail(EglError("eglGetPlatformDisplay"));
   EGLint major = 0, minor = 0;
-  if (!eglInitialize(display, &major, &minor)) return fail(EglError("eglInitialize"));
+  if (DisplayUsers() == 0 && !eglInitialize(display, &major, &minor)) return fail(EglError("eglInitialize"));
+  ++DisplayUsers();
+  auto release = [&] {
+    if (--DisplayUsers() == 0) eglTerminate(display);
+  };
   if (!eglBindAPI(EGL_OPENGL_API)) {
-    eglTerminate(display);
+    release();
     return fail(EglError("eglBindAPI"));
   }
   const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
   if (context == EGL_NO_CONTEXT) {
-    eglTerminate(display);
+    release();
     return fail(EglError("eglCreateContext (OpenGL 3.3 core)"));
   }
   std::unique_ptr<OffscreenContext> self(new OffscreenContext());
@@ -66,7 +76,7 @@ OffscreenContext::~OffscreenContext() {
   glDeleteRenderbuffers(1, &depth_);
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display_, context_);
-  eglTerminate(display_);
+  if (--DisplayUsers() == 0) eglTerminate(display_);
 }
 
 void OffscreenContext::MakeCurrent() {

@@ -39,7 +39,7 @@ struct Param {
 struct Shader {
   GLuint program = 0;
   bool failed = false;
-  GLint objectToWorld = -1, matrixVP = -1, eye = -1, clipRect = -1, useClipRect = -1;
+  GLint objectToWorld = -1, matrixVP = -1, matrixMVP = -1, eye = -1, clipRect = -1, useClipRect = -1;
   std::vector<Param> params;
 };
 
@@ -136,6 +136,22 @@ struct Renderer::Impl {
   std::vector<SortEntry> entries;
   std::vector<int> cameraOrder;
   Material defaultUIMaterial{"UI/Default"};
+
+  // What is bound now, so that draws in a row with the same program, state or textures skip the calls.
+  GLuint boundProgram = 0;
+  struct FixedState {
+    CullMode cull = CullMode::Off;
+    BlendMode blend = BlendMode::Opaque;
+    bool depthTest = false, depthWrite = false;
+    bool operator==(const FixedState&) const = default;
+  };
+  std::optional<FixedState> boundState;
+  std::vector<GLuint> boundTextures;
+  void ForgetBindings() {
+    boundProgram = 0;
+    boundState.reset();
+    boundTextures.assign(boundTextures.size(), 0);
+  }
 
   // Per-draw state of the pass.
   Matrix4x4 viewProjection{1.f};
@@ -265,6 +281,7 @@ struct Renderer::Impl {
       const GLint location = glGetUniformLocation(program, uniform.c_str());
       if (uniform == "orv_ObjectToWorld") shader.objectToWorld = location;
       else if (uniform == "orv_MatrixVP") shader.matrixVP = location;
+      else if (uniform == "orv_MatrixMVP") shader.matrixMVP = location;
       else if (uniform == "_Eye") shader.eye = location;
       else if (uniform == "orv_ClipRect") shader.clipRect = location;
       else if (uniform == "orv_UseClipRect") shader.useClipRect = location;
@@ -486,6 +503,7 @@ struct Renderer::Impl {
   void ReleaseTexture(std::uint32_t slot) {
     TextureEntry& e = textures[slot];
     if (e.name) glDeleteTextures(1, &e.name);
+    ForgetBindings();  // the name may come back for another texture
     e = {};
     freeTextureSlots.push_back(slot);
   }
@@ -586,16 +604,21 @@ struct Renderer::Impl {
   // ---- drawing ------------------------------------------------------------------------------
 
   void ApplyState(const Material& m, bool ui, bool overlay) {
-    CullMode cull = ui ? CullMode::Off : m.cull;
+    FixedState want;
+    want.cull = ui ? CullMode::Off : m.cull;
+    want.blend = ui && m.blend == BlendMode::Opaque ? BlendMode::Alpha : m.blend;
+    want.depthTest = !overlay && m.depthTest;
+    want.depthWrite = !ui && m.depthWrite;
+    if (boundState == want) return;
+    boundState = want;
+    const CullMode cull = want.cull;
     if (cull == CullMode::Off) {
       glDisable(GL_CULL_FACE);
     } else {
       glEnable(GL_CULL_FACE);
       glCullFace(cull == CullMode::Front ? GL_FRONT : GL_BACK);
     }
-    BlendMode blend = m.blend;
-    if (ui && blend == BlendMode::Opaque) blend = BlendMode::Alpha;
-    switch (blend) {
+    switch (want.blend) {
       case BlendMode::Opaque: glDisable(GL_BLEND); break;
       case BlendMode::Alpha:
         glEnable(GL_BLEND);
@@ -604,9 +627,9 @@ struct Renderer::Impl {
       case BlendMode::Additive: glEnable(GL_BLEND); glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
       case BlendMode::Premultiplied: glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
     }
-    if (overlay || !m.depthTest) glDisable(GL_DEPTH_TEST);
-    else glEnable(GL_DEPTH_TEST);
-    glDepthMask(!ui && m.depthWrite ? GL_TRUE : GL_FALSE);
+    if (want.depthTest) glEnable(GL_DEPTH_TEST);
+    else glDisable(GL_DEPTH_TEST);
+    glDepthMask(want.depthWrite ? GL_TRUE : GL_FALSE);
   }
 
   // Binds the shader's parameters from the block, then the material, then defaults. False when a
@@ -631,12 +654,19 @@ struct Renderer::Impl {
           }
           // Uploads bind on the active unit: select this parameter's unit first.
           glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p.unit));
+          const auto unit = static_cast<std::size_t>(p.unit);
+          if (boundTextures.size() <= unit) boundTextures.resize(unit + 1, 0);
           if (tex) {
+            const std::uint64_t uploadsBefore = owner.stats_.textureUploads;
             TextureEntry* e = TextureFor(tex, &ref);
             if (!e) return false;
             name = e->name;
+            if (owner.stats_.textureUploads != uploadsBefore) boundTextures[unit] = 0;
           }
-          glBindTexture(GL_TEXTURE_2D, name);
+          if (boundTextures[unit] != name) {
+            glBindTexture(GL_TEXTURE_2D, name);
+            boundTextures[unit] = name;
+          }
           break;
         }
         case GL_FLOAT_VEC4:
@@ -693,13 +723,20 @@ struct Renderer::Impl {
     }
     MeshEntry* mesh = MeshFor(item.mesh);
     if (!mesh) return;
-    glUseProgram(shader->program);
+    if (shader->program != boundProgram) {
+      glUseProgram(shader->program);
+      boundProgram = shader->program;
+    }
     if (!BindParams(*shader, item)) {
       ++owner.stats_.skippedItems;
       return;
     }
     if (shader->objectToWorld >= 0) glUniformMatrix4fv(shader->objectToWorld, 1, GL_FALSE, &item.model[0][0]);
     if (shader->matrixVP >= 0) glUniformMatrix4fv(shader->matrixVP, 1, GL_FALSE, &vp[0][0]);
+    if (shader->matrixMVP >= 0) {
+      const Matrix4x4 mvp = vp * item.model;
+      glUniformMatrix4fv(shader->matrixMVP, 1, GL_FALSE, &mvp[0][0]);
+    }
     if (shader->eye >= 0) glUniform1i(shader->eye, eye);
     if (shader->useClipRect >= 0) glUniform1i(shader->useClipRect, item.clip ? 1 : 0);
     if (shader->clipRect >= 0 && item.clip)
@@ -797,6 +834,7 @@ void Renderer::CollectGarbage() { impl_->Sweep(); }
 void Renderer::DrawFrame(int width, int height, const std::vector<UICanvasDrawList>& canvases) {
   Impl& d = *impl_;
   if (width <= 0 || height <= 0) return;
+  d.ForgetBindings();  // others may have used the context since the last frame
   d.Gather(canvases);
 
   std::vector<Camera*> cameras;
@@ -807,7 +845,6 @@ void Renderer::DrawFrame(int width, int height, const std::vector<UICanvasDrawLi
     return a->GetInstanceID() < b->GetInstanceID();
   });
 
-  glEnable(GL_SCISSOR_TEST);
   glFrontFace(GL_CW);  // a face's front is the side from which its vertices run clockwise
   const int eyes = settings.stereo ? 2 : 1;
   for (int eye = 0; eye < eyes; ++eye) {
@@ -821,10 +858,13 @@ void Renderer::DrawFrame(int width, int height, const std::vector<UICanvasDrawLi
       glViewport(x, y, w, h);
       glScissor(x, y, w, h);
     };
+    // Clears only the viewport (a camera's rect, an eye's half); drawing is held to it by the viewport.
     auto clear = [](const Color& c, bool colour) {
+      glEnable(GL_SCISSOR_TEST);
       glDepthMask(GL_TRUE);
       if (colour) glClearColor(c.r, c.g, c.b, c.a);
       glClear((colour ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
     };
     int x, y, w, h;
     if (cameras.empty()) {
@@ -854,7 +894,6 @@ void Renderer::DrawFrame(int width, int height, const std::vector<UICanvasDrawLi
     d.eye = eye;
     d.DrawOverlays(canvases);
   }
-  glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glUseProgram(0);
   if (++d.framesSinceSweep >= kGarbageInterval) {
