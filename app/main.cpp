@@ -75,6 +75,8 @@ bool StartDrawing(const PlayerOptions& options, std::string& error) {
   draw.width = options.width;
   draw.height = options.height;
   draw.stereo = options.stereo;
+  // INPUT WIRING: the input layer installs its GLFW callbacks when the window exists, e.g.
+  //   Engine::RenderHost::windowCreated().Subscribe([](GLFWwindow* w) { Engine::AttachGlfwInput(w); });
   if (!Engine::RenderHost::Start(draw, &error)) {
     error = (options.window ? "--window: " : "--screenshot: ") + error;
     return false;

@@ -135,6 +135,15 @@ void RenderHost::Stop() {
   s.width = s.height = 0;
 }
 
+void RenderHost::SetStereo(bool stereo) {
+  HostState& s = H();
+  s.stereo = stereo;
+  if (s.renderer) s.renderer->settings.stereo = stereo;
+  if (s.window) UpdateCameraAspects(s.width, s.height);
+}
+
+bool RenderHost::stereo() { return H().stereo; }
+
 bool RenderHost::running() { return H().renderer != nullptr; }
 Renderer* RenderHost::renderer() { return H().renderer.get(); }
 GraphicsContext* RenderHost::context() { return H().context.get(); }

@@ -34,6 +34,10 @@ class RenderHost {
   static void Stop();
   static bool running();
 
+  // Both eyes side by side (the VR view) or one view; the cameras' aspect follows.
+  static void SetStereo(bool stereo);
+  static bool stereo();
+
   static Renderer* renderer();
   static GraphicsContext* context();
   static Window* window();  // null offscreen
