@@ -1,5 +1,6 @@
 #include "engine/render/Window.hpp"
 
+#include <epoxy/egl.h>
 #include <epoxy/gl.h>
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -9,6 +10,13 @@
 namespace Engine {
 
 namespace {
+// A thread has one current context: an offscreen (EGL) one is released before the window's is made
+// current, or the window system refuses it.
+void ReleaseOffscreenContext() {
+  if (epoxy_has_egl() && eglGetCurrentContext() != EGL_NO_CONTEXT)
+    eglMakeCurrent(eglGetCurrentDisplay(), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
 std::string& LastGlfwError() {
   static std::string text;
   return text;
@@ -27,6 +35,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, const std::string& t
     return fail("no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
   glfwSetErrorCallback(OnGlfwError);
   if (!glfwInit()) return fail("the window system could not be initialised: " + LastGlfwError());
+  ReleaseOffscreenContext();
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -50,7 +59,9 @@ Window::~Window() {
 }
 
 void Window::MakeCurrent() {
-  if (glfwGetCurrentContext() != window_) glfwMakeContextCurrent(window_);
+  if (glfwGetCurrentContext() == window_) return;
+  ReleaseOffscreenContext();
+  glfwMakeContextCurrent(window_);
 }
 
 void Window::BindTarget(int& width, int& height) {

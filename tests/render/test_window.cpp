@@ -1,7 +1,9 @@
 // The window: a resize sets the cameras' aspect, closing it quits the app. Runs on the display
 // there is, or on an Xvfb server the test starts itself (CI has no display); skipped without either.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,10 @@ class VirtualDisplay {
     const std::string name = ":" + std::to_string(number);
     pid_ = fork();
     if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // goes with the test program, however that ends
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
       execl("/usr/bin/Xvfb", "Xvfb", name.c_str(), "-nolisten", "tcp", "-screen", "0", "640x480x24", static_cast<char*>(nullptr));
       _exit(127);
     }
