@@ -41,6 +41,33 @@ struct Shader {
   bool failed = false;
   GLint objectToWorld = -1, matrixVP = -1, matrixMVP = -1, eye = -1, clipRect = -1, useClipRect = -1;
   std::vector<Param> params;
+  // The value each uniform location holds (programs keep their uniforms), so unchanged values are
+  // not set again.
+  struct Value {
+    float v[16];
+    bool valid = false;
+  };
+  std::vector<Value> values;
+  bool Changed(GLint location, const void* data, std::size_t bytes) {
+    if (location < 0) return false;
+    const auto i = static_cast<std::size_t>(location);
+    if (values.size() <= i) values.resize(i + 1);
+    Value& value = values[i];
+    if (value.valid && std::memcmp(value.v, data, bytes) == 0) return false;
+    std::memcpy(value.v, data, bytes);
+    value.valid = true;
+    return true;
+  }
+  void Set4f(GLint location, float x, float y, float z, float w) {
+    const float v[4] = {x, y, z, w};
+    if (Changed(location, v, sizeof v)) glUniform4f(location, x, y, z, w);
+  }
+  void Set1i(GLint location, int i) {
+    if (Changed(location, &i, sizeof i)) glUniform1i(location, i);
+  }
+  void SetMatrix(GLint location, const Matrix4x4& m) {
+    if (Changed(location, &m[0][0], sizeof(float) * 16)) glUniformMatrix4fv(location, 1, GL_FALSE, &m[0][0]);
+  }
 };
 
 struct MeshEntry {
@@ -139,6 +166,8 @@ struct Renderer::Impl {
 
   // What is bound now, so that draws in a row with the same program, state or textures skip the calls.
   GLuint boundProgram = 0;
+  GLuint boundVertexArray = 0;
+  GLenum activeUnit = 0;
   struct FixedState {
     CullMode cull = CullMode::Off;
     BlendMode blend = BlendMode::Opaque;
@@ -149,6 +178,8 @@ struct Renderer::Impl {
   std::vector<GLuint> boundTextures;
   void ForgetBindings() {
     boundProgram = 0;
+    boundVertexArray = 0;
+    activeUnit = 0;
     boundState.reset();
     boundTextures.assign(boundTextures.size(), 0);
   }
@@ -323,6 +354,7 @@ struct Renderer::Impl {
       glGenBuffers(1, &e.vbo);
       glGenBuffers(1, &e.ibo);
       glBindVertexArray(e.vao);
+      boundVertexArray = e.vao;
       glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
       const auto stride = static_cast<GLsizei>(sizeof(GpuVertex));
@@ -363,6 +395,7 @@ struct Renderer::Impl {
     // A mesh that changes after its first upload is treated as dynamic from then on.
     const GLenum usage = e.uploads > 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
     glBindVertexArray(e.vao);
+    boundVertexArray = e.vao;
     glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging.size() * sizeof(GpuVertex)), staging.data(), usage);
     const auto& t = mesh.triangles();
@@ -376,6 +409,7 @@ struct Renderer::Impl {
   void ReleaseMesh(std::uint32_t slot) {
     MeshEntry& e = meshes[slot];
     glDeleteVertexArrays(1, &e.vao);
+    ForgetBindings();  // the names may come back for other meshes
     glDeleteBuffers(1, &e.vbo);
     glDeleteBuffers(1, &e.ibo);
     e = {};
@@ -491,7 +525,7 @@ struct Renderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, t.mipChain ? 1000 : 0);
-    if (maxAniso > 1.f)
+    if (maxAniso > 1.f && (t.anisoLevel > 1 || e.aniso > 1))
       glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
                       std::clamp(static_cast<float>(t.anisoLevel), 1.f, maxAniso));
     e.filter = t.filterMode;
@@ -634,7 +668,7 @@ struct Renderer::Impl {
 
   // Binds the shader's parameters from the block, then the material, then defaults. False when a
   // texture it needs cannot be used.
-  bool BindParams(const Shader& shader, const DrawItem& item) {
+  bool BindParams(Shader& shader, const DrawItem& item) {
     const MaterialProperties* block = item.block;
     const MaterialProperties* material = item.material;
     for (const Param& p : shader.params) {
@@ -653,7 +687,10 @@ struct Renderer::Impl {
             tex = found.get();
           }
           // Uploads bind on the active unit: select this parameter's unit first.
-          glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(p.unit));
+          if (activeUnit != GL_TEXTURE0 + static_cast<GLenum>(p.unit)) {
+            activeUnit = GL_TEXTURE0 + static_cast<GLenum>(p.unit);
+            glActiveTexture(activeUnit);
+          }
           const auto unit = static_cast<std::size_t>(p.unit);
           if (boundTextures.size() <= unit) boundTextures.resize(unit + 1, 0);
           if (tex) {
@@ -681,6 +718,7 @@ struct Renderer::Impl {
           else if (const Vector4* vec2 = Lookup(material, nullptr, &MaterialProperties::GetVector, p.name, storage)) v = *vec2;
           else if (p.name.size() > 3 && p.name.compare(p.name.size() - 3, 3, "_ST") == 0) v = {1.f, 1.f, 0.f, 0.f};
           else if (p.name.find("Color") != std::string::npos) v = {1.f, 1.f, 1.f, 1.f};
+          if (!shader.Changed(p.location, &v, sizeof v)) break;
           if (p.type == GL_FLOAT_VEC4) glUniform4f(p.location, v.x, v.y, v.z, v.w);
           else if (p.type == GL_FLOAT_VEC3) glUniform3f(p.location, v.x, v.y, v.z);
           else glUniform2f(p.location, v.x, v.y);
@@ -691,7 +729,7 @@ struct Renderer::Impl {
           int i = 0;
           if (const float* fv = Lookup(block, material, &MaterialProperties::GetFloat, p.name, f)) f = *fv;
           else if (const int* iv = Lookup(block, material, &MaterialProperties::GetInt, p.name, i)) f = static_cast<float>(*iv);
-          glUniform1f(p.location, f);
+          if (shader.Changed(p.location, &f, sizeof f)) glUniform1f(p.location, f);
           break;
         }
         case GL_INT:
@@ -700,13 +738,13 @@ struct Renderer::Impl {
           float f = 0.f;
           if (const int* iv = Lookup(block, material, &MaterialProperties::GetInt, p.name, i)) i = *iv;
           else if (const float* fv = Lookup(block, material, &MaterialProperties::GetFloat, p.name, f)) i = static_cast<int>(*fv);
-          glUniform1i(p.location, i);
+          shader.Set1i(p.location, i);
           break;
         }
         case GL_FLOAT_MAT4: {
           Matrix4x4 m(1.f), storage;
           if (const Matrix4x4* mv = Lookup(block, material, &MaterialProperties::GetMatrix, p.name, storage)) m = *mv;
-          glUniformMatrix4fv(p.location, 1, GL_FALSE, &m[0][0]);
+          shader.SetMatrix(p.location, m);
           break;
         }
         default: break;
@@ -731,19 +769,19 @@ struct Renderer::Impl {
       ++owner.stats_.skippedItems;
       return;
     }
-    if (shader->objectToWorld >= 0) glUniformMatrix4fv(shader->objectToWorld, 1, GL_FALSE, &item.model[0][0]);
-    if (shader->matrixVP >= 0) glUniformMatrix4fv(shader->matrixVP, 1, GL_FALSE, &vp[0][0]);
-    if (shader->matrixMVP >= 0) {
-      const Matrix4x4 mvp = vp * item.model;
-      glUniformMatrix4fv(shader->matrixMVP, 1, GL_FALSE, &mvp[0][0]);
-    }
-    if (shader->eye >= 0) glUniform1i(shader->eye, eye);
-    if (shader->useClipRect >= 0) glUniform1i(shader->useClipRect, item.clip ? 1 : 0);
-    if (shader->clipRect >= 0 && item.clip)
-      glUniform4f(shader->clipRect, item.clipRect.x, item.clipRect.y, item.clipRect.x + item.clipRect.width,
-                  item.clipRect.y + item.clipRect.height);
+    shader->SetMatrix(shader->objectToWorld, item.model);
+    shader->SetMatrix(shader->matrixVP, vp);
+    if (shader->matrixMVP >= 0) shader->SetMatrix(shader->matrixMVP, vp * item.model);
+    shader->Set1i(shader->eye, eye);
+    shader->Set1i(shader->useClipRect, item.clip ? 1 : 0);
+    if (item.clip)
+      shader->Set4f(shader->clipRect, item.clipRect.x, item.clipRect.y, item.clipRect.x + item.clipRect.width,
+                    item.clipRect.y + item.clipRect.height);
     ApplyState(*item.material, item.ui, item.overlay);
-    glBindVertexArray(mesh->vao);
+    if (mesh->vao != boundVertexArray) {
+      glBindVertexArray(mesh->vao);
+      boundVertexArray = mesh->vao;
+    }
     glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
     ++owner.stats_.drawCalls;
   }
@@ -858,15 +896,18 @@ void Renderer::DrawFrame(int width, int height, const std::vector<UICanvasDrawLi
       glViewport(x, y, w, h);
       glScissor(x, y, w, h);
     };
+    int x = 0, y = 0, w = 0, h = 0;
     // Clears only the viewport (a camera's rect, an eye's half); drawing is held to it by the viewport.
-    auto clear = [](const Color& c, bool colour) {
-      glEnable(GL_SCISSOR_TEST);
+    // A viewport that covers the whole target clears without the scissor (the drivers' fast path).
+    auto clear = [&](const Color& c, bool colour) {
+      const bool part = x != 0 || y != 0 || w != width || h != height;
+      if (part) glEnable(GL_SCISSOR_TEST);
       glDepthMask(GL_TRUE);
+      d.boundState.reset();
       if (colour) glClearColor(c.r, c.g, c.b, c.a);
       glClear((colour ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-      glDisable(GL_SCISSOR_TEST);
+      if (part) glDisable(GL_SCISSOR_TEST);
     };
-    int x, y, w, h;
     if (cameras.empty()) {
       viewport({0.f, 0.f, 1.f, 1.f}, x, y, w, h);
       clear(Color::black(), true);
@@ -894,8 +935,6 @@ void Renderer::DrawFrame(int width, int height, const std::vector<UICanvasDrawLi
     d.eye = eye;
     d.DrawOverlays(canvases);
   }
-  glBindVertexArray(0);
-  glUseProgram(0);
   if (++d.framesSinceSweep >= kGarbageInterval) {
     d.framesSinceSweep = 0;
     d.Sweep();
