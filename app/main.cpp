@@ -16,6 +16,7 @@
 #include "engine/Log.hpp"
 #include "engine/Loop.hpp"
 #include "engine/SceneManager.hpp"
+#include "engine/render/RenderHost.hpp"
 #include "foundation/io/FileManager.hpp"
 
 namespace {
@@ -25,6 +26,11 @@ struct PlayerOptions {
   double seconds = -1;
   std::optional<std::string> apiUrl;
   bool help = false;
+  bool window = false;
+  bool stereo = false;
+  int width = 1280, height = 720;
+  std::optional<std::string> screenshot;
+  std::int64_t screenshotFrame = 1;
 };
 
 std::string Usage() {
@@ -33,7 +39,13 @@ std::string Usage() {
          "  --frames N              stop after N frames\n"
          "  --seconds S             stop after S seconds of real time\n"
          "  --api-url URL           the content server's API base URL (http or https), in place of the\n"
-         "                          built-in application setting's\n" +
+         "                          built-in application setting's\n"
+         "  --window                show the player in a window (needs a display)\n"
+         "  --size WxH              size of the window or of the screenshot in pixels (default 1280x720)\n"
+         "  --stereo                draw both eyes side by side, as the headset shows them\n"
+         "  --screenshot FILE       write the frame given by --at-frame as a PNG; without --window it is\n"
+         "                          drawn offscreen (no display needed) and the player then quits\n"
+         "  --at-frame N            the frame of the screenshot (default 1)\n" +
          Engine::Application::OptionsHelp();
 }
 
@@ -41,6 +53,42 @@ template <class T>
 bool ParseNumber(std::string_view text, T& out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
   return error == std::errc() && end == text.data() + text.size() && out >= 0;
+}
+
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const auto x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  return ParseNumber(text.substr(0, x), width) && ParseNumber(text.substr(x + 1), height) && width > 0 && height > 0 &&
+         width <= 16384 && height <= 16384;
+}
+
+std::optional<bool>& ScreenshotResult() {
+  static std::optional<bool> result;
+  return result;
+}
+
+// Opens the window or the offscreen target when the options ask for drawing; false with a reason.
+bool StartDrawing(const PlayerOptions& options, std::string& error) {
+  if (!options.window && !options.screenshot) return true;  // headless: nothing is drawn
+  Engine::RenderHost::Options draw;
+  draw.window = options.window;
+  draw.width = options.width;
+  draw.height = options.height;
+  draw.stereo = options.stereo;
+  if (!Engine::RenderHost::Start(draw, &error)) {
+    error = (options.window ? "--window: " : "--screenshot: ") + error;
+    return false;
+  }
+  if (options.screenshot) {
+    Engine::RenderHost::RequestScreenshot(*options.screenshot, options.screenshotFrame);
+    // An offscreen run that only takes a picture ends with it, unless a limit says how long to run.
+    const bool quitAfter = !options.window && options.frames < 0 && options.seconds < 0;
+    Engine::RenderHost::screenshotWritten().Subscribe([quitAfter](const std::string&, bool ok) {
+      ScreenshotResult() = ok;
+      if (quitAfter) Engine::Application::Quit();
+    });
+  }
+  return true;
 }
 
 bool IsHttpUrl(std::string_view url) {
@@ -63,6 +111,17 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& opt
     } else if (arg == "--api-url") {
       if (!hasValue || !IsHttpUrl(args[i + 1])) return error = "--api-url needs an http:// or https:// URL", false;
       options.apiUrl = args[++i];
+    } else if (arg == "--window") {
+      options.window = true;
+    } else if (arg == "--stereo") {
+      options.stereo = true;
+    } else if (arg == "--size") {
+      if (!hasValue || !ParseSize(args[++i], options.width, options.height)) return error = "--size needs WxH, e.g. 1280x720", false;
+    } else if (arg == "--screenshot") {
+      if (!hasValue || args[i + 1].empty()) return error = "--screenshot needs a file name", false;
+      options.screenshot = args[++i];
+    } else if (arg == "--at-frame") {
+      if (!hasValue || !ParseNumber(args[++i], options.screenshotFrame)) return error = "--at-frame needs a whole number", false;
     } else {
       return error = "unknown option " + arg, false;
     }
@@ -89,9 +148,19 @@ int main(int argc, char** argv) {
 
   Orvanta::EngineScenes::SetApiUrlOverride(options.apiUrl);
   Orvanta::EngineScenes::RegisterAll();
+  if (!StartDrawing(options, error)) {
+    std::fprintf(stderr, "orvanta-player: %s\n", error.c_str());
+    return 1;
+  }
   OrvantaPlayer::StartupProgress progress(stdout);
   Engine::SceneManager::LoadScene(Orvanta::NavigationManager::SCENE_SPLASH);
   Engine::Loop::Run({.maxFrames = options.frames, .maxSeconds = options.seconds});
   ZemkoLib::FileManager::Flush();
+  Engine::RenderHost::Stop();
+  if (options.screenshot && !ScreenshotResult().value_or(false)) {
+    std::fprintf(stderr, "orvanta-player: no screenshot was written to %s%s\n", options.screenshot->c_str(),
+                 ScreenshotResult() ? "" : " (the player stopped before that frame)");
+    return 1;
+  }
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/MeshRenderer.hpp"
+
 namespace Orvanta {
 
 namespace {
@@ -49,6 +51,24 @@ void RendererController::UpdateRenderer() {
   block.mainTextureST = {1 / sx, 1 / sy, (sx - 1) * 0.5f / sx, (sy - 1) * 0.5f / sy};
   block.sortingOrder = sortingOrder;
   propertyBlock_ = std::move(block);
+  ApplyToMeshRenderer();
+}
+
+void RendererController::OnDisable() {
+  propertyBlock_.reset();
+  ApplyToMeshRenderer();
+}
+
+void RendererController::ApplyToMeshRenderer() {
+  Engine::MeshRenderer* renderer = GetComponent<Engine::MeshRenderer>();
+  if (!renderer) return;
+  Engine::MaterialPropertyBlock& target = renderer->propertyBlock();
+  target.Clear();
+  if (!propertyBlock_) return;
+  target.SetColor("_Color", propertyBlock_->color);
+  if (propertyBlock_->mainTexture) target.SetTexture("_MainTex", propertyBlock_->mainTexture);
+  target.SetVector("_MainTex_ST", propertyBlock_->mainTextureST);
+  renderer->sortingOrder = propertyBlock_->sortingOrder;
 }
 
 }  // namespace Orvanta

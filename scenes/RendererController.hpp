@@ -1,6 +1,8 @@
 #pragma once
 // Drives one renderer's colour, tint, transparency, texture and texture scale through a property
-// block, so that many elements can share one material. The renderer draws `properties()`.
+// block, so that many elements can share one material. `properties()` is what the controller
+// overrides; it is written into the property block of the object's Engine::MeshRenderer (as
+// "_Color", "_MainTex", "_MainTex_ST" and the sorting order), which the renderer draws.
 #include <optional>
 
 #include "engine/Math.hpp"
@@ -42,9 +44,10 @@ class RendererController : public Engine::Component {
   const std::optional<RendererPropertyBlock>& properties() const { return propertyBlock_; }
 
   void OnEnable() override { UpdateRenderer(); }
-  void OnDisable() override { propertyBlock_.reset(); }
+  void OnDisable() override;
 
  private:
+  void ApplyToMeshRenderer();
   float alphaOverride_ = 1;
   Engine::Color colorTint_{1, 1, 1, 1};
   Engine::Color targetColor_{1, 1, 1, 1};

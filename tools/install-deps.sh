@@ -11,7 +11,9 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev ffmpeg
   libopenal-dev libsndfile1-dev libassimp-dev libfreetype-dev fonts-dejavu-core
   libpocketsphinx-dev libsphinxbase-dev
-  libosmesa6-dev libglfw3-dev
+  libosmesa6-dev
+  libepoxy-dev libglfw3-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
+  xdg-utils
 )
 
 missing=()

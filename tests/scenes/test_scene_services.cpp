@@ -4,6 +4,7 @@
 
 #include "content/EnumName.hpp"
 #include "appstate/MediaSceneScriptBase.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "scenes/RendererController.hpp"
 #include "scenes/SimpleMarkerType.hpp"
 #include "tests/xr/XRTestSupport.hpp"
@@ -95,6 +96,25 @@ TEST_F(RendererControllerTest, ColourTimesOpaqueTintAndTextureScaleAboutTheCentr
   EXPECT_FALSE(controller->properties().has_value()) << "a disabled controller overrides nothing";
   controller->SetEnabled(true);
   EXPECT_EQ(controller->properties()->color, Engine::Color(0.5f, 0.5f, 1, 1));
+}
+
+TEST_F(RendererControllerTest, OverridesReachTheMeshRenderersPropertyBlock) {
+  auto* renderer = controller->gameObject()->AddComponent<Engine::MeshRenderer>();
+  auto texture = std::make_shared<Engine::Texture2D>(2, 2);
+  controller->sortingOrder = 4;
+  controller->SetTexture(texture);
+  controller->SetTextureScale({2, 2});
+  controller->SetColor({1, 0.5f, 1, 1});
+  const Engine::MaterialPropertyBlock& block = renderer->propertyBlock();
+  EXPECT_EQ(block.GetColor("_Color"), Engine::Color(1, 0.5f, 1, 1));
+  EXPECT_EQ(block.GetTexture("_MainTex"), texture);
+  EXPECT_EQ(block.GetVector("_MainTex_ST"), Engine::Vector4(0.5f, 0.5f, 0.25f, 0.25f));
+  EXPECT_EQ(renderer->sortingOrder, 4);
+
+  controller->ClearTexture();
+  EXPECT_EQ(block.GetTexture("_MainTex"), nullptr) << "no texture: the material's own shows";
+  controller->SetEnabled(false);
+  EXPECT_TRUE(block.empty()) << "a disabled controller overrides nothing";
 }
 
 TEST(SimpleMarker, WatermarkKindsAreTheirElementTypeKeys) {
