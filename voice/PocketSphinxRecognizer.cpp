@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -201,7 +202,10 @@ void Decode(std::shared_ptr<PocketSphinxRecognizer::Shared> s, SpeechModelPaths 
       if (grammar) {
         finishUtterance(false);
         const std::string name = "keywords" + std::to_string(searchNumber++ % 2);
-        if (ps_set_jsgf_file(ps, name.c_str(), grammar->c_str()) < 0 || ps_set_search(ps, name.c_str()) < 0) {
+        std::ifstream in(*grammar, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (!in || ps_set_jsgf_string(ps, name.c_str(), text.str().c_str()) < 0 || ps_set_search(ps, name.c_str()) < 0) {
           std::lock_guard lock(s->m);
           s->error = "the recogniser refused the grammar in " + *grammar;
           s->paused = true;
