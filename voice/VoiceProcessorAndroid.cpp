@@ -63,7 +63,7 @@ void VoiceProcessorAndroid::StartListen(const std::vector<std::string>& keywords
 }
 
 void VoiceProcessorAndroid::PrepareRecognizer() {
-  if (decoder_ || startingDecoder_.IsRunning()) return;
+  if (decoder_ || startingDecoder_.IsRunning() || !HasPermission()) return;
   startingDecoder_ = StartTask(SetupDecoder(currentLanguage_));
 }
 

@@ -51,7 +51,8 @@ class VoiceProcessorAndroid : public Engine::Component, public IVoiceProcessor {
   void SetUp(std::function<void(const std::string&)> triggerMatch, Language language) override;
 
   // Prepares a recogniser for the current language without keywords, so that it is ready when
-  // the first keywords come. Nothing when a recogniser exists or a set-up runs.
+  // the first keywords come. Nothing when a recogniser exists, a set-up runs or the microphone
+  // permission is missing.
   void PrepareRecognizer();
   // A recogniser exists and has finished its preparation.
   bool IsRecognizerReady() const { return decoder_ != nullptr && prepared_; }

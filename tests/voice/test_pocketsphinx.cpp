@@ -137,6 +137,26 @@ TEST_F(PocketSphinx, NoSoundSourceReportsNotReadyWithALog) {
   EXPECT_FALSE(*recognizer.checkRecognizer());
 }
 
+TEST_F(PocketSphinx, WithoutAMicrophoneTheRegistryNeverGetsReadyAndFramesGoOn) {
+  {
+    Engine::MicrophoneCapture probe;
+    std::string why;
+    if (probe.Open(QuendalVoiceRecognise::ISpeechAudioSource::kSampleRate, &why))
+      GTEST_SKIP() << "this machine has a microphone";
+  }
+  VoiceProcessorAndroid::SetRecognizerFactory(PocketSphinxRecognizer::MicrophoneFactory(kModelRoot));
+  auto* sys = MakeSystem();
+  sys->AddListeningKeywordEvent("yes", [](const std::string&) {});
+  host_.SetRealSleepPerFrameMs(5);
+  host_.StepUntil([&] { return log_.Containing("The keyword recogniser stays off") > 0; }, 600);
+  EXPECT_EQ(log_.Containing(Engine::LogType::Error, "The keyword recogniser stays off: no microphone could be opened"), 1);
+  host_.SetRealSleepPerFrameMs(0);
+  host_.Step(static_cast<int>(VoiceProcessorAndroid::kReadyTimeoutSeconds * 60) + 10);
+  EXPECT_EQ(log_.Containing("The english decoder did not get ready within"), 1);
+  EXPECT_FALSE(sys->voiceProcessor()->IsRecognizerReady());
+  EXPECT_FALSE(sys->voiceProcessor()->setupRunning());
+}
+
 #ifdef ORV_HAVE_POCKETSPHINX
 // Keywords no one would choose still give a grammar the decoder loads: words the dictionary
 // lacks become the filler word, and the rest of the text is letters, apostrophes and spaces.
