@@ -16,6 +16,8 @@
 
 #ifdef ORV_HAVE_POCKETSPHINX
 #include <pocketsphinx.h>
+
+#include "voice/PocketSphinxGrammar.hpp"
 #endif
 
 namespace QuendalVoiceRecognise {
@@ -205,7 +207,7 @@ void Decode(std::shared_ptr<PocketSphinxRecognizer::Shared> s, SpeechModelPaths 
         std::ifstream in(*grammar, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        if (!in || ps_set_jsgf_string(ps, name.c_str(), text.str().c_str()) < 0 || ps_set_search(ps, name.c_str()) < 0) {
+        if (!in || !SetJsgfGrammar(ps, name, text.str()) || ps_set_search(ps, name.c_str()) < 0) {
           std::lock_guard lock(s->m);
           s->error = "the recogniser refused the grammar in " + *grammar;
           s->paused = true;

@@ -15,9 +15,7 @@
 #include "VoiceTestFixture.hpp"
 #include "voice/PocketSphinxRecognizer.hpp"
 
-#ifdef ORV_HAVE_POCKETSPHINX
-#include <pocketsphinx.h>
-#endif
+#include "voice/PocketSphinxGrammar.hpp"
 
 namespace {
 
@@ -181,6 +179,8 @@ TEST_F(PocketSphinx, GrammarsFromAwkwardKeywordsLoad) {
       {"'", "''", "'tis", "don't", "rock'n'roll", "o'clock"},
       {"extraordinarily long words everywhere", "a"},
   };
+  // The loader refuses a word the dictionary lacks, so the checks below can fail.
+  EXPECT_FALSE(QuendalVoiceRecognise::SetJsgfGrammar(ps, "unknown", "#JSGF V1.0;grammar keywords;public <keywords> = (zyxwvq);"));
   int n = 0;
   for (const auto& keywords : cases) {
     std::vector<QuendalVoiceRecognise::KeywordPair> pairs;
@@ -192,7 +192,7 @@ TEST_F(PocketSphinx, GrammarsFromAwkwardKeywordsLoad) {
     }
     const std::string grammar = VoiceProcessorAndroid::CreateGrammar(pairs, 3);
     const std::string name = "case" + std::to_string(n++);
-    EXPECT_GE(ps_set_jsgf_string(ps, name.c_str(), grammar.c_str()), 0) << grammar.substr(0, 300);
+    EXPECT_TRUE(QuendalVoiceRecognise::SetJsgfGrammar(ps, name, grammar)) << grammar.substr(0, 300);
   }
   ps_free(ps);
   cmd_ln_free_r(config);
