@@ -89,7 +89,19 @@ void VoiceProcessorAndroid::FailSetup(const std::string& what) {
   listening_ = false;
 }
 
-bool VoiceProcessorAndroid::WriteGrammar(const std::string& grammar, std::string* error) {
+bool VoiceProcessorAndroid::CheckPermissions() { return HasPermission(); }
+
+bool VoiceProcessorAndroid::CreateKeywordList(const std::vector<std::string>& list) {
+  std::string text, error;
+  for (const std::string& keyword : list) text += keyword + '\n';
+  if (!WriteFileAtPath(text, &error)) {
+    Engine::Debug::LogError("Writing the keyword list failed: " + error);
+    return false;
+  }
+  return true;
+}
+
+bool VoiceProcessorAndroid::WriteFileAtPath(const std::string& text, std::string* error) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path file(path_);
@@ -100,7 +112,7 @@ bool VoiceProcessorAndroid::WriteGrammar(const std::string& grammar, std::string
   }
   fs::remove(file, ec);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << grammar << '\n';
+  out << text;
   out.close();
   if (!out) {
     *error = "cannot write " + path_;
@@ -182,7 +194,7 @@ Engine::Task VoiceProcessorAndroid::SetupDecoder(Language language) {
     }
     const std::string grammar = CreateGrammar(keywordPairs_, m_maxWordGroups);
     std::string error;
-    if (!WriteGrammar(grammar, &error)) {
+    if (!WriteFileAtPath(grammar + '\n', &error)) {
       FailSetup("Writing the keyword grammar failed: " + error);
       co_return;
     }

@@ -50,6 +50,11 @@ class VoiceProcessorAndroid : public Engine::Component, public IVoiceProcessor {
   void StopListen() override;
   void SetUp(std::function<void(const std::string&)> triggerMatch, Language language) override;
 
+  // On the simulated Android device, the same test as HasPermission.
+  bool CheckPermissions();
+  // Writes the keywords one per line to the grammar file's place; false (logged) on a file error.
+  bool CreateKeywordList(const std::vector<std::string>& list);
+
   // Prepares a recogniser for the current language without keywords, so that it is ready when
   // the first keywords come. Nothing when a recogniser exists, a set-up runs or the microphone
   // permission is missing.
@@ -75,7 +80,8 @@ class VoiceProcessorAndroid : public Engine::Component, public IVoiceProcessor {
   Engine::Task SetupDecoder(Language language);
   // Ends a set-up after a failure: logs, drops the recogniser without stopping it and the queue.
   void FailSetup(const std::string& what);
-  bool WriteGrammar(const std::string& grammar, std::string* error);
+  // Replaces the file at `path` (making its folder when missing) with the text.
+  bool WriteFileAtPath(const std::string& text, std::string* error);
 
   std::function<void(const std::string&)> callback_;
   Language currentLanguage_ = Language::English;

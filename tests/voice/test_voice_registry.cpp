@@ -88,6 +88,15 @@ TEST_F(Registry, GrammarFileHoldsTheGrammarAndALineBreak) {
   EXPECT_EQ(log_.Containing("Recognition started in "), 1);
 }
 
+TEST_F(Registry, KeywordListIsWrittenOnePerLine) {
+  auto* processor = MakeSystem()->voiceProcessor();
+  ASSERT_TRUE(processor->CreateKeywordList({"Yes", "No way"}));
+  std::ifstream in(GrammarFile(), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "Yes\nNo way\n");
+}
+
 TEST_F(Registry, RemovingTheLastKeywordStopsRecognition) {
   auto* sys = MakeSystem();
   const auto t = sys->AddListeningKeywordEvent("yes", [](const std::string&) {});
