@@ -18,6 +18,8 @@
 #include "engine/SceneManager.hpp"
 #include "engine/render/RenderHost.hpp"
 #include "foundation/io/FileManager.hpp"
+#include "voice/PocketSphinxRecognizer.hpp"
+#include "voice/VoiceProcessorAndroid.hpp"
 
 namespace {
 
@@ -144,6 +146,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   Engine::Application::EnsureFolders();
+  // Spoken quiz answers: pocketsphinx listening to the default microphone, where it was built in.
+  if (QuendalVoiceRecognise::PocketSphinxRecognizer::Built())
+    QuendalVoiceRecognise::VoiceProcessorAndroid::SetRecognizerFactory(
+        QuendalVoiceRecognise::PocketSphinxRecognizer::MicrophoneFactory());
   Orvanta::AppManager::SetCmdArgs(std::vector<std::string>(argv, argv + argc));
 
   Orvanta::EngineScenes::SetApiUrlOverride(options.apiUrl);

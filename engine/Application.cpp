@@ -118,6 +118,7 @@ bool Application::SetProfileField(const std::string& key, const std::string& val
     else if (key == "systemMemoryMB") p.systemMemoryMB = std::stoi(value);
     else if (key == "dpi") p.dpi = std::stof(value);
     else if (key == "isEditor") p.isEditor = ToBool(value);
+    else if (key == "microphonePermission") p.microphonePermission = ToBool(value);
     else if (key == "freeStorageMB") {
       if (value.empty() || value == "real") p.freeStorageMB.reset();
       else p.freeStorageMB = std::stoll(value);

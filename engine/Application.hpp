@@ -38,6 +38,7 @@ struct DeviceProfile {
   bool isEditor = false;
   int systemMemoryMB = 6144;
   std::string graphicsDeviceName = "Adreno (TM) 650";
+  bool microphonePermission = true;           // the user granted recording audio
 };
 
 struct DeviceFolders {

@@ -10,7 +10,7 @@ PACKAGES=(
   libtsl-ordered-map-dev libcpp-httplib-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libswresample-dev ffmpeg
   libopenal-dev libsndfile1-dev libassimp-dev libfreetype-dev fonts-dejavu-core
-  libpocketsphinx-dev libsphinxbase-dev
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us espeak-ng sox
   libosmesa6-dev
   libepoxy-dev libglfw3-dev libegl-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   xdg-utils
