@@ -62,6 +62,10 @@ void LumoraCacheProcessor::SaveFileList() {
   }
 }
 
+std::int64_t LumoraCacheProcessor::ExpectedFileSize(const CacheKey& keyObj) const {
+  return KeyToSource(keyObj).fileSize;
+}
+
 const MediaSourceUrlStruct& LumoraCacheProcessor::KeyToSource(const CacheKey& keyObj) {
   const MediaSourceUrlStruct* source = keyObj.As<MediaSourceUrlStruct>();
   return source ? *source : MediaSourceUrlStruct::Empty;

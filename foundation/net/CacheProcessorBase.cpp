@@ -46,8 +46,10 @@ std::string CacheProcessorBase::ContentFileName(const CacheKey&, const std::stri
 
 std::shared_ptr<FileDownloader> CacheProcessorBase::CacheContent(const CacheKey& keyObj, const std::string& fileName,
                                                                  Engine::Component* context) {
-  return FileDownloader::CreateFileDownloader(keyObj, KeyToUrl(keyObj), cacheContentFolder(),
-                                              ContentFileName(keyObj, fileName), context, false, true);
+  auto downloader = FileDownloader::CreateFileDownloader(keyObj, KeyToUrl(keyObj), cacheContentFolder(),
+                                                         ContentFileName(keyObj, fileName), context, false, true);
+  if (downloader && !downloader->finished()) downloader->ExpectSize(ExpectedFileSize(keyObj));
+  return downloader;
 }
 
 void CacheProcessorBase::SetKeepMemoryCache(const std::vector<CacheKey>& includeKeys) {

@@ -1,5 +1,6 @@
 #include "foundation/net/FileDownloader.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -77,6 +78,15 @@ std::optional<std::int64_t> ParseLength(std::string_view text) {
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || ptr != end || value < 0) return std::nullopt;
   return value;
+}
+
+bool IsWebPageType(std::string_view contentType) {
+  constexpr std::string_view html = "text/html";
+  if (contentType.size() < html.size()) return false;
+  for (size_t i = 0; i < html.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(contentType[i])) != html[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -246,6 +256,7 @@ void OnlineFileDownloader::StartLoad() {
 
 bool OnlineFileDownloader::StatusUpdate() {
   bool timedOut = false;
+  bool stalled = false;
   if (client_ && !client_->isDone()) {
     progress_ = static_cast<int>(client_->downloadProgress() * 100.f);
     if (progress_ == lastProgress_) {
@@ -255,13 +266,27 @@ bool OnlineFileDownloader::StatusUpdate() {
       lastProgress_ = progress_;
       timeOutCounting_ = 0;
     }
-    if (!timedOut) return true;
+    const double now = Engine::Time::realtimeSinceStartup();
+    if (lastByteTime_ < 0 || client_->downloadedBytes() != lastBytes_) {
+      lastBytes_ = client_->downloadedBytes();
+      lastByteTime_ = now;
+    } else {
+      stalled = now - lastByteTime_ > STALL_TIME_OUT_SECONDS;
+    }
+    if (!timedOut && !stalled) return true;
   }
 
   const std::string logUrl = Engine::UrlForLog(url_);
   if (timedOut) {
     Engine::Debug::LogErrorFormat("OnlineFileDownloader failed. url={0}\r\nerror= wait time out.", logUrl);
     errorMessage_ = "EngineWebRequest issue: download onhold timeout.";
+    transferFailed_ = true;
+  } else if (stalled) {
+    Engine::Debug::LogErrorFormat(
+        "OnlineFileDownloader failed. url={0}\r\nerror= nothing received for {1} seconds after {2} bytes.", logUrl,
+        STALL_TIME_OUT_SECONDS, lastBytes_);
+    errorMessage_ = Engine::Format("EngineWebRequest issue: nothing received for {0} seconds, download is aborted.",
+                                   STALL_TIME_OUT_SECONDS);
     transferFailed_ = true;
   } else if (std::string error = TransferError(); !error.empty()) {
     Engine::Debug::LogErrorFormat("OnlineFileDownloader failed. url={0}\r\nerror={1}", logUrl, error);
@@ -277,6 +302,17 @@ bool OnlineFileDownloader::StatusUpdate() {
 
 std::string OnlineFileDownloader::TransferError() const {
   if (client_->result() != Engine::WebRequestResult::Success) return client_->error();
+  // A web page where media was asked for (a captive portal, an error page sent with 200) is no media.
+  if (const auto type = client_->GetResponseHeader("Content-Type"); type && IsWebPageType(*type)) {
+    return "the answer is a web page (" + *type + "), not the file";
+  }
+  if (expectedBytes_ > 0) {
+    std::error_code ec;
+    const auto received = fs::file_size(tempFilePath(), ec);
+    if (ec || static_cast<std::int64_t>(received) != expectedBytes_) {
+      return Engine::Format("the body has {0} bytes, the file has {1}", ec ? 0 : received, expectedBytes_);
+    }
+  }
   // A body that ended early is no complete file, whatever the transport said.
   const auto announced = client_->GetResponseHeader("Content-Length");
   if (!announced) return {};

@@ -38,6 +38,9 @@ class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_
   // Seconds without progress end an online download when this is on; downloads never time out by
   // default.
   static inline bool ENABLE_TIME_OUT = false;
+  // Real seconds in which an online download receives no byte before it fails; a slow download that
+  // still receives goes on. Always in force (a stalled server would otherwise hold a download for ever).
+  static inline double STALL_TIME_OUT_SECONDS = 60;
 
   // Joins the running download of the key (which moves to the new context), returns a finished stub
   // for a key whose file is cached, or starts a new download: a copy of the side-loaded file when the
@@ -79,6 +82,10 @@ class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_
   const std::string& tempFilePath() const { return tempFilePath_; }
   // 0..100; 100 once the content is complete.
   int progress() const { return progress_; }
+  // The size the file is known to have (from the project's document); an online download whose body
+  // has another size fails. 0: unknown, any size is taken.
+  void ExpectSize(std::int64_t bytes) { expectedBytes_ = bytes > 0 ? bytes : 0; }
+  std::int64_t expectedSize() const { return expectedBytes_; }
   bool addToFileList() const { return addToFileList_; }
 
   bool isAsync() const override { return true; }
@@ -104,6 +111,7 @@ class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_
   void DeleteTempFile() const;
 
   int progress_ = 0;
+  std::int64_t expectedBytes_ = 0;
   bool transferFailed_ = false;  // the transfer ended with an error: the temporary file is not used
 
  private:
@@ -138,6 +146,8 @@ class OnlineFileDownloader final : public FileDownloader {
   Engine::WebRequestPtr client_;
   int lastProgress_ = 0;
   float timeOutCounting_ = 0;
+  std::uint64_t lastBytes_ = 0;
+  double lastByteTime_ = -1;  // real time at which the byte count last changed
 };
 
 // A copy of a side-loaded file, one chunk of 1 MiB per frame.

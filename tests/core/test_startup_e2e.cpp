@@ -3,6 +3,10 @@
 // storage.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "content/LogicSaveData.hpp"
+
 #include "core/AppStartTest.hpp"
 #include "test_startup_project.hpp"
 
@@ -68,6 +72,28 @@ TEST_F(StartupEndToEnd, OfflineWithCachedStartSceneGoesOnWithTheCachedCatalogue)
   EXPECT_EQ(server().RequestCount("/media/start.mp4"), 0u) << "the cached file is used";
   EXPECT_EQ(CurrentSimpleDialog(), nullptr);
   EXPECT_EQ(log.Count("UserHUDManager.RevealUserMessage() nextMsg should appear. msg=" + Text("UserMessage_OfflineMode")), 1);
+}
+
+TEST_F(StartupEndToEnd, PersistentVariablesSurviveRestartsOnlineAndOffline) {
+  StartPlayer();
+  ASSERT_TRUE(StepUntilOpened());
+  ASSERT_EQ(Orvanta::AppLogicCenter::GetValue("score"), "3");
+  Orvanta::AppLogicCenter::SetValue("score", "+=", "5");
+
+  env.RestartProcess();
+  StartPlayer();
+  ASSERT_TRUE(StepUntilOpened());
+  EXPECT_EQ(Orvanta::AppLogicCenter::GetValue("score"), "8") << "online: the project's default does not replace it";
+
+  env.RestartProcess();
+  server().InjectFault("/api/v5/media", Orvanta::Tools::Fault::Status(503));
+  StartPlayer();
+  ASSERT_TRUE(StepUntilOpened());
+  ASSERT_TRUE(Data().offlineMode);
+  EXPECT_EQ(Orvanta::AppLogicCenter::GetValue("score"), "8");
+  ZemkoLib::FileManager::Flush();
+  const auto saved = nlohmann::json::parse(ReadText(Orvanta::LogicSaveData().filePath()));
+  EXPECT_EQ(saved.at("permanentVariableDict").at("score"), "8");
 }
 
 TEST_F(StartupEndToEnd, OfflineWithoutCacheShowsTheErrorDialogAndRetryStarts) {

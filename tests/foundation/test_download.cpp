@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -210,11 +212,13 @@ TEST_F(Download, StallTimeOutEndsAWaitingDownloadWhenSwitchedOn) {
   ServeFile("media/clip.bin", Pattern(1000));
   server->InjectFault("/media/clip.bin", Fault::Stall());
   FileDownloader::ENABLE_TIME_OUT = true;
+  const double stall = std::exchange(FileDownloader::STALL_TIME_OUT_SECONDS, 1e9);  // only the 120 s apply
   host.SetFrameRate(2);  // frame time counts towards the 120 s
 
   auto downloader = Start(Url("/media/clip.bin"));
   const bool finished = Finish(downloader);
   FileDownloader::ENABLE_TIME_OUT = false;
+  FileDownloader::STALL_TIME_OUT_SECONDS = stall;
   ASSERT_TRUE(finished);
   EXPECT_EQ(downloader->errorMessage(), "EngineWebRequest issue: download onhold timeout.");
   EXPECT_TRUE(FilesIn(CacheFolder()).empty());

@@ -289,6 +289,12 @@ private:
     }
 
     Answer FaultAnswer(const Fault& fault, const httplib::Request& req, const Fields& fields) {
+        Answer answer = FaultBody(fault, req, fields);
+        if (!fault.contentType.empty()) answer.contentType = fault.contentType;
+        return answer;
+    }
+
+    Answer FaultBody(const Fault& fault, const httplib::Request& req, const Fields& fields) {
         const int status = fault.status != 0 ? fault.status : 200;
         switch (fault.body) {
             case Fault::Body::Garbage:
