@@ -49,7 +49,16 @@ void LumoraCacheProcessor::LoadFileList() {
     return;
   }
   contentList_.reserve(stored.size());
-  for (auto& [id, files] : stored) contentList_.emplace(id, std::move(files));
+  bool dropped = false;
+  for (auto& [id, files] : stored) {
+    for (auto file = files.begin(); file != files.end();) {
+      file->second = ResolveEntryInFolder(cacheContentFolder_, file->second);
+      dropped = dropped || file->second.empty();
+      file = file->second.empty() ? files.erase(file) : std::next(file);
+    }
+    if (!files.empty()) contentList_.emplace(id, std::move(files));
+  }
+  if (dropped) SaveFileListSoon();
 }
 
 void LumoraCacheProcessor::SaveFileList() {
@@ -81,7 +90,9 @@ void LumoraCacheProcessor::AddItem(const CacheKey& keyObj, const std::string& fi
   std::error_code ec;
   const MediaSourceUrlStruct& source = KeyToSource(keyObj);
   if (source.IsEmpty() || !fs::exists(filePath, ec)) return;
-  contentList_[source.id][source.quality] = filePath;
+  const std::string inside = ResolveEntryInFolder(cacheContentFolder_, filePath);
+  if (inside.empty()) return;
+  contentList_[source.id][source.quality] = inside;
   SaveFileListSoon();
 }
 

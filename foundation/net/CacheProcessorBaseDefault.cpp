@@ -27,9 +27,9 @@ std::string UrlDigest(const std::string& url) {
 
 CacheProcessorBaseDefault::CacheProcessorBaseDefault() {
   Engine::Debug::Log("CacheProcessorDefault.ctor() Create CacheProcessorDefault.");
-  LoadFileList();
   dataRootFolder_ = Engine::Application::persistentDataPath();
   cacheContentFolder_ = (fs::path(dataRootFolder_) / NAME_FOLDER_CACHE).string();
+  LoadFileList();
 }
 
 CacheProcessorBaseDefault::~CacheProcessorBaseDefault() { WritePendingSave(); }
@@ -47,12 +47,21 @@ void CacheProcessorBaseDefault::LoadFileList() {
                                   cacheIndexFileFullPath_, error.ToString());
     return;
   }
-  for (auto& [url, path] : file.urlToFileDict) SetEntry(url, path);
+  bool dropped = false;
+  for (auto& [url, path] : file.urlToFileDict) {
+    const std::string inside = ResolveEntryInFolder(cacheContentFolder_, path);
+    if (inside.empty()) {
+      dropped = true;
+      continue;
+    }
+    SetEntry(url, inside);
+  }
+  if (dropped) SaveFileListSoon();
 }
 
 void CacheProcessorBaseDefault::SaveFileList() {
   CacheFile file;
-  file.urlToFileDict.insert(urlToFileDict_.begin(), urlToFileDict_.end());
+  file.urlToFileDict = urlToFileDict_;
   try {
     FileManager::Save(Engine::Json::Write(file), cacheIndexFileFullPath_);
   } catch (const fs::filesystem_error& e) {
@@ -71,7 +80,9 @@ void CacheProcessorBaseDefault::AddItem(const CacheKey& keyObj, const std::strin
   if (!fs::exists(filePath, ec)) return;
   const std::string url = KeyToUrl(keyObj);
   if (!ZemkoLibUtility::IsUrlValid(url)) return;
-  SetEntry(url, filePath);
+  const std::string inside = ResolveEntryInFolder(cacheContentFolder_, filePath);
+  if (inside.empty()) return;
+  SetEntry(url, inside);
   SaveFileListSoon();
 }
 

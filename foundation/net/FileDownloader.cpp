@@ -1,6 +1,8 @@
 #include "foundation/net/FileDownloader.hpp"
 
 #include <cctype>
+#include <csignal>
+#include <cstdlib>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -216,8 +218,8 @@ void FileDownloader::LoadFinished() {
     } else {
       success_ = true;
       Engine::Debug::LogFormat("FileDownloaderBase: download async finished successfully. \r\nurl={0}", logUrl);
-      TakenOver();
       if (addToFileList_) CacheManager::AddItem(downloadKey_, target);
+      TakenOver();
     }
   } else if (tempExists) {
     DeleteTempFile();
@@ -420,9 +422,18 @@ void LocalFileDownloader::CancelLoad() {
 
 void LocalFileDownloader::TakenOver() {
   if (!deleteSource_) return;
+  if (addToFileList()) {
+    // The source goes only once the index that names its copy is on disk: a process killed in
+    // between keeps one of the two.
+    CacheManager::cacheProcessor()->WritePendingSave();
+    FileManager::Flush();
+  }
   std::error_code ec;
   fs::remove(url_, ec);
   ImportTakenOver(webURL_);
+  // Crash tests end the process here, as a kill right after the take-over would.
+  static const bool killAfterTakeOver = std::getenv("ORV_TEST_KILL_AFTER_SIDELOAD") != nullptr;
+  if (killAfterTakeOver) std::raise(SIGKILL);
 }
 
 // ---- cached files ------------------------------------------------------------------------------

@@ -144,6 +144,37 @@ TEST_F(Cache, TheIndexSurvivesARestartAndDropsEntriesWhoseFilesAreGone) {
   EXPECT_EQ(CacheManager::GetCachedFilePath(Url("/a.txt"), false), (CacheFolder() / "a.txt").string());
 }
 
+TEST_F(Cache, IndexEntriesOutsideTheCacheFolderAreDroppedAndNeverDeleted) {
+  WriteFile(dataFolder / "precious.txt", "keep me");
+  WriteFile(CacheFolder() / "inside.txt", "inside");
+  const nlohmann::json entries{{"http://x/abs", (dataFolder / "precious.txt").string()},
+                               {"http://x/up", (CacheFolder() / ".." / "precious.txt").string()},
+                               {"http://x/rel", "inside.txt"}};
+  WriteFile(IndexFile(), nlohmann::json{{"urlToFileDict", entries}}.dump());
+  OrvantaTest::LogCapture log;
+  CacheManager::SetDefaultCacheProcessor();
+  EXPECT_EQ(log.CountContaining(LogType::Warning, "a cache entry outside the cache folder is dropped"), 2);
+
+  EXPECT_EQ(CacheManager::GetCachedFilePath(std::string("http://x/abs"), false), "");
+  EXPECT_EQ(CacheManager::GetCachedFilePath(std::string("http://x/up"), false), "");
+  EXPECT_EQ(CacheManager::GetCachedFilePath(std::string("http://x/rel"), false), (CacheFolder() / "inside.txt").string());
+  CacheManager::RemoveItems({std::string("http://x/abs"), std::string("http://x/up")});
+  EXPECT_EQ(OrvantaTest::ReadFile(dataFolder / "precious.txt"), "keep me");
+  EXPECT_EQ(StoredEntries(), nlohmann::json({{"http://x/rel", (CacheFolder() / "inside.txt").string()}}));
+}
+
+TEST_F(Cache, TheIndexKeepsTheOrderInWhichFilesArrived) {
+  const std::vector<std::string> names{"z.txt", "a.txt", "m.txt"};
+  for (const std::string& name : names) {
+    ServeFile(name, name);
+    ASSERT_TRUE(Finish(CacheManager::CacheContent(Url("/" + name), name, context)));
+  }
+  const auto stored = nlohmann::ordered_json::parse(StoredIndex()).at("urlToFileDict");
+  std::vector<std::string> urls;
+  for (const auto& [url, path] : stored.items()) urls.push_back(url);
+  EXPECT_EQ(urls, (std::vector<std::string>{Url("/z.txt"), Url("/a.txt"), Url("/m.txt")}));
+}
+
 TEST_F(Cache, AnUnreadableIndexStartsEmptyAndIsWrittenAnew) {
   WriteFile(IndexFile(), "{\"urlToFileDict\": {\"http://x/a\": ");
   OrvantaTest::LogCapture log;

@@ -7,10 +7,16 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+
 #include "engine/Task.hpp"
 #include "foundation/net/NetworkConstant.hpp"
 #include "foundation/net/UrlSizeManager.hpp"
 #include "test_download_support.hpp"
+#include "tests/support/ChildProcess.hpp"
 
 namespace fs = std::filesystem;
 using Engine::LogType;
@@ -345,6 +351,52 @@ TEST_F(SideLoad, MapNamesNeverReachOutsideTheImportFolder) {
     EXPECT_EQ(ReadFile(CacheFolder() / "x"), "inside");
     EXPECT_EQ(ReadFile(externalFolder / "x"), "outside");
   }
+}
+
+// A side-loaded file of the crash test, and the folders a child process works in.
+constexpr const char* kCrashUrl = "http://cdn.test/media/video.mp4";
+std::string CrashVideo() { return Pattern(1500000, 'k'); }
+
+class SideLoadCrash : public SideLoad {
+ protected:
+  // Moves this process's device folders to those below root and installs a fresh default cache.
+  void UseFolders(const fs::path& root) {
+    dataFolder = root / "data";
+    externalFolder = root / "external";
+    fs::create_directories(dataFolder);
+    Engine::Application::folders().persistentDataPath = dataFolder.string();
+    Engine::Application::folders().externalStoragePath = externalFolder.string();
+    ZemkoLib::PlatformSpec::ResetForTests();
+    CacheManager::SetDefaultCacheProcessor();
+  }
+};
+
+// Runs only as a child of the test below: takes over one side-loaded file in the given folders.
+TEST_F(SideLoadCrash, DISABLED_Child) {
+  const char* root = std::getenv("ORV_SIDELOAD_CHILD_ROOT");
+  if (!root) return;
+  UseFolders(root);
+  LoadMap({{kCrashUrl, "video.mp4"}});
+  auto copy = Start(kCrashUrl, "video.mp4");
+  Finish(copy);
+}
+
+TEST_F(SideLoadCrash, AKillRightAfterTheTakeOverKeepsTheFileIndexed) {
+  const fs::path root = temp.path() / "device";
+  WriteFile(root / "external" / "VandrelImportData" / "video.mp4", CrashVideo());
+  const pid_t child = OrvantaTest::StartTestChild(
+      "SideLoadCrash.DISABLED_Child", {"ORV_SIDELOAD_CHILD_ROOT=" + root.string(), "ORV_TEST_KILL_AFTER_SIDELOAD=1"});
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child did not reach the take-over";
+
+  // The next start finds the copy in its index, so nothing is downloaded again.
+  UseFolders(root);
+  EXPECT_FALSE(fs::exists(ImportFolder() / "video.mp4"));
+  EXPECT_EQ(CacheManager::GetCachedFilePath(kCrashUrl, false), (CacheFolder() / "video.mp4").string());
+  EXPECT_EQ(ReadFile(CacheFolder() / "video.mp4"), CrashVideo());
+  EXPECT_TRUE(FileDownloader::AreFilesDownloaded(std::vector<CacheKey>{kCrashUrl}));
 }
 
 TEST_F(SideLoad, UnusableMapsAndEntriesAreSkipped) {

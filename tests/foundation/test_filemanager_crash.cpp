@@ -16,6 +16,7 @@
 
 #include "foundation/io/FileManager.hpp"
 #include "foundation/io/FileStorageManager.hpp"
+#include "tests/support/ChildProcess.hpp"
 
 namespace fs = std::filesystem;
 
@@ -49,25 +50,11 @@ class TempDir {
   fs::path path;
 };
 
-// Starts this program on the helper test with the given mode; the child's stdout goes nowhere.
-// Everything the child needs is made before fork(), so that it runs only exec-safe calls.
+// Starts this program on the helper test with the given mode.
 pid_t StartChild(const std::string& mode, const std::string& path, int fd) {
-  std::vector<std::string> env{"ORV_FM_CHILD_MODE=" + mode, "ORV_FM_CHILD_PATH=" + path,
-                               "ORV_FM_CHILD_FD=" + std::to_string(fd)};
-  for (char** e = environ; *e; ++e) {
-    if (!std::string_view(*e).starts_with("ORV_FM_CHILD_")) env.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const char* argv[] = {"tests_foundation", "--gtest_filter=DISABLED_FileManagerChild.Run",
-                        "--gtest_also_run_disabled_tests", nullptr};
-  pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  int devnull = ::open("/dev/null", O_WRONLY);
-  if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
-  ::execve("/proc/self/exe", const_cast<char* const*>(argv), envp.data());
-  ::_exit(127);
+  return OrvantaTest::StartTestChild("DISABLED_FileManagerChild.Run", {"ORV_FM_CHILD_MODE=" + mode,
+                                                                        "ORV_FM_CHILD_PATH=" + path,
+                                                                        "ORV_FM_CHILD_FD=" + std::to_string(fd)});
 }
 
 }  // namespace
