@@ -21,6 +21,7 @@
 #include "engine/Resources.hpp"
 #include "engine/SceneManager.hpp"
 #include "foundation/io/FileManager.hpp"
+#include "foundation/io/FileStorageManager.hpp"
 
 namespace {
 
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Engine::Resources::SetRoot(folders.assetsPath);
+  // Writes that a kill interrupted left their temporary files; the targets still hold the last whole version.
+  ZemkoLib::FileStorageManager::RemoveLeftoverTemporaries(folders.persistentDataPath);
   Orvanta::AppManager::SetCmdArgs(std::vector<std::string>(argv, argv + argc));
 
   Orvanta::EngineScenes::SetApiUrlOverride(options.apiUrl);

@@ -24,7 +24,7 @@ void LumoraCacheProcessor::SetNewProject(const std::string& newName) {
   projectName_ = newName;
   // The project name comes from the server: it names one folder below "Projects", never another.
   const fs::path root = fs::path(Engine::Application::persistentDataPath()) / PROJECTS_FOLDER_NAME /
-                        ZemkoLib::SafePathComponent(newName);
+                        ZemkoLib::SafeFileName(newName);
   dataRootFolder_ = root.string();
   contentListFilePath_ = (root / CONTENT_LIST_FILE_NAME).string();
   cacheContentFolder_ = (root / CONTENTS_FOLDER_NAME).string();

@@ -11,19 +11,6 @@ namespace fs = std::filesystem;
 
 namespace ZemkoLib {
 
-namespace {
-
-// FNV-1a: the same URL gives the same name in every run.
-std::string UrlDigest(const std::string& url) {
-  std::uint32_t hash = 2166136261u;
-  for (unsigned char c : url) {
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  return fmt::format("{:08x}", hash);
-}
-
-}  // namespace
 
 CacheProcessorBaseDefault::CacheProcessorBaseDefault() {
   Engine::Debug::Log("CacheProcessorDefault.ctor() Create CacheProcessorDefault.");
@@ -110,10 +97,10 @@ std::string CacheProcessorBaseDefault::GetCachedFilePath(const CacheKey& keyObj,
 
 std::string CacheProcessorBaseDefault::ContentFileName(const CacheKey& keyObj, const std::string& fileName) {
   const std::string url = KeyToUrl(keyObj);
-  const std::string name = SafePathComponent(fileName.empty() ? ZemkoLibUtility::GetFileNameFromUrl(url, false) : fileName);
+  const std::string name = SafeFileName(fileName.empty() ? ZemkoLibUtility::GetFileNameFromUrl(url, false) : fileName);
   if (!IsUsedByOtherUrl((fs::path(cacheContentFolder_) / name).string(), keyObj, url)) return name;
   const fs::path plain(name);
-  return plain.stem().string() + "_" + UrlDigest(url) + plain.extension().string();
+  return plain.stem().string() + "_" + NameDigest(url) + plain.extension().string();
 }
 
 bool CacheProcessorBaseDefault::IsUsedByOtherUrl(const std::string& filePath, const CacheKey& keyObj,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include <fmt/format.h>
 #include <tsl/ordered_map.h>
 
 #include "engine/Log.hpp"
@@ -98,6 +99,29 @@ std::string SafePathComponent(std::string_view name) {
   if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
   if (name.empty() || name == "." || name == "..") return "_";
   return std::string(name);
+}
+
+std::string NameDigest(std::string_view text) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  return fmt::format("{:08x}", hash);
+}
+
+std::string SafeFileName(std::string_view name) {
+  std::string safe = SafePathComponent(name);
+  if (safe.size() <= MAX_FILE_NAME_BYTES) return safe;
+  constexpr std::size_t maxExtension = 16;
+  const std::string digest = "_" + NameDigest(safe);
+  const size_t dot = safe.find_last_of('.');
+  const bool keepExtension = dot != std::string::npos && dot > 0 && safe.size() - dot <= maxExtension;
+  const std::string extension = keepExtension ? safe.substr(dot) : std::string();
+  size_t stem = MAX_FILE_NAME_BYTES - digest.size() - extension.size();
+  // Never cut inside a UTF-8 sequence: back up to the start of the character.
+  while (stem > 0 && (static_cast<unsigned char>(safe[stem]) & 0xC0) == 0x80) --stem;
+  return safe.substr(0, stem) + digest + extension;
 }
 
 // ---- creation and state ------------------------------------------------------------------------
@@ -466,7 +490,7 @@ std::shared_ptr<FileDownloader> FileDownloader::CreateFileDownloader(const Cache
     previous->CancelLoad();
   }
 
-  const std::string safeName = SafePathComponent(fileName);
+  const std::string safeName = SafeFileName(fileName);
   const bool cached = AreFilesDownloaded(std::vector<CacheKey>{keyObj});
   std::shared_ptr<FileDownloader> downloader;
   if (cached && !forceRedownload) {

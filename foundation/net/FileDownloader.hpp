@@ -30,6 +30,13 @@ namespace ZemkoLib {
 // The name reduced to one component that stays inside the folder it is joined to: what follows the
 // last "/" or "\", and "_" for a name that would be empty, "." or "..".
 std::string SafePathComponent(std::string_view name);
+// A short digest of a text that is the same in every run (8 hex digits).
+std::string NameDigest(std::string_view text);
+// SafePathComponent for a file or folder this player creates: at most MAX_FILE_NAME_BYTES bytes. A
+// longer name keeps its extension (when short) and the start of its stem, cut on a character
+// boundary, followed by "_" and the digest of the whole name, so different long names stay apart.
+inline constexpr std::size_t MAX_FILE_NAME_BYTES = 200;
+std::string SafeFileName(std::string_view name);
 
 class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_this<FileDownloader> {
  public:
@@ -44,7 +51,7 @@ class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_
 
   // Joins the running download of the key (which moves to the new context), returns a finished stub
   // for a key whose file is cached, or starts a new download: a copy of the side-loaded file when the
-  // import map names the URL, else an HTTP GET. `fileName` is reduced to a single path component.
+  // import map names the URL, else an HTTP GET. `fileName` is made a SafeFileName.
   static std::shared_ptr<FileDownloader> CreateFileDownloader(const CacheKey& keyObj, const std::string& url,
                                                               const std::string& localPath,
                                                               const std::string& fileName,

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,14 @@ TEST(PlayerProgram, StartsCreatesTheSettingsFilesLogsMaskedAndExits) {
   std::filesystem::create_directories(data);
   std::ofstream(data / "Registry.json") << R"({"registrationCode": "REG-CODE-77AB12"})";
   std::ofstream(data / "EnableLog.txt") << "true";
+  std::filesystem::create_directories(data / "Projects" / "demo");
+  std::ofstream(data / "Projects" / "demo" / "notes.txt") << "kept";
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::filesystem::path leftover =
+      data / "Projects" / "demo" / ("CachedList.json.tmp-" + std::to_string(gone) + "-3");
+  std::ofstream(leftover) << "{\"half";
   const PlayerRun run = RunPlayer(dir, {"--data-dir", data.string(), "--temp-dir", (dir.path / "tmp").string(), "--frames", "5"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("SceneManager: scene 03SplashSphere loaded"), std::string::npos) << run.output;
@@ -61,6 +70,9 @@ TEST(PlayerProgram, StartsCreatesTheSettingsFilesLogsMaskedAndExits) {
   EXPECT_EQ(run.output.find("REG-CODE-77AB12"), std::string::npos);
   for (const char* file : {"UserSetting.json", "Registry.json", "HubList.json"})
     EXPECT_TRUE(std::filesystem::exists(data / file)) << file;
+  // A write that a kill interrupted left its temporary file: it is gone after the start.
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(data / "Projects" / "demo" / "notes.txt"));
   EXPECT_FALSE(std::filesystem::exists(data / "HubSetting.json"));
 }
 

@@ -113,6 +113,42 @@ TEST(FileManagerCrash, AWriterKilledMidWriteLeavesAWholeVersion) {
   }
 }
 
+TEST(FileManagerCrash, LeftoversOfKilledWritersAreRemovedAndNothingElse) {
+  TempDir dir;
+  const std::string target = (dir.path / "sub" / "state.bin").string();
+  fs::create_directories(dir.path / "sub");
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = StartChild("kill", target, pipeFds[1]);
+  ASSERT_GT(child, 0);
+  ::close(pipeFds[1]);
+  char token;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(::read(pipeFds[0], &token, 1), 1);  // the target exists
+  ::kill(child, SIGKILL);  // most likely in the middle of the next write
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(pipeFds[0]);
+  // Names like the writer's that are not its leftovers stay.
+  const std::string alive = (dir.path / ("x.json.tmp-" + std::to_string(::getpid()) + "-1")).string();
+  const std::string other = (dir.path / "notes.tmp-abc").string();
+  std::ofstream(alive) << "mine";
+  std::ofstream(other) << "notes";
+  std::ofstream(dir.path / "sub" / ("y.json.tmp-" + std::to_string(child) + "-7")) << "half";
+
+  const auto leftovers = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path / "sub"))
+      count += entry.path().filename().string().find(".tmp-" + std::to_string(child)) != std::string::npos;
+    return count;
+  };
+  ASSERT_GE(leftovers(), 1);
+  EXPECT_GE(ZemkoLib::FileStorageManager::RemoveLeftoverTemporaries(dir.path.string()), 1);
+  EXPECT_EQ(leftovers(), 0);
+  EXPECT_TRUE(fs::exists(alive));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(ReadAll(target).size(), kKillContentSize);
+}
+
 TEST(FileManagerCrash, ANormalExitWritesWhatIsStillQueued) {
   TempDir dir;
   pid_t child = StartChild("exit", dir.path.string(), -1);
