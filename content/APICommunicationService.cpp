@@ -1,5 +1,8 @@
 #include "content/APICommunicationService.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include <charconv>
 #include <exception>
 #include <optional>
@@ -317,7 +320,11 @@ std::string APICommunicationService::GetHubName(std::string_view rootUrl) {
   }
   const std::optional<UriParts> uri = ParseAbsoluteUri(rootUrl);
   if (!uri) throw std::invalid_argument("APICommunicationService.GetHubName(): not a URI: " + std::string(rootUrl));
-  return uri->host.substr(0, uri->host.find('.'));
+  // Host names do not depend on case: "Demo.example.com" and "demo.example.com" are one project.
+  std::string host = uri->host.substr(0, uri->host.find('.'));
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return host;
 }
 
 std::shared_ptr<AppSettingModel> APICommunicationService::GetAppSettingFromText(std::string_view text) {

@@ -321,7 +321,10 @@ std::shared_ptr<MediaSourceDataCollection> SceneDataManager::LoadMediaSourceData
   return MediaSourceDataCollection::LoadData(false);
 }
 
-void SceneDataManager::SaveSceneData(const SceneDataModel& sdm) { sdm.SaveData(); }
+void SceneDataManager::SaveSceneData(const SceneDataModel& sdm) {
+  if (sdm.id < 0) return;  // the all-scenes scene exists only in memory
+  sdm.SaveData();
+}
 
 void SceneDataManager::DeleteSceneData(const SceneDataModel& sdm) { sdm.DeleteData(); }
 

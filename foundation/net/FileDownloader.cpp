@@ -194,9 +194,9 @@ void FileDownloader::DeleteTempFile() const {
   fs::remove(tempFilePath_, ec);
 }
 
-void FileDownloader::EndCancelled() {
+void FileDownloader::EndCancelled(bool stopRoutine) {
   auto keep = shared_from_this();  // stopping the task drops the task's hold on this downloader
-  routine_.Stop();
+  if (stopRoutine) routine_.Stop();
   DeleteTempFile();
   ReleaseClaims();
   finished_ = true;
@@ -281,6 +281,13 @@ void OnlineFileDownloader::StartLoad() {
 }
 
 bool OnlineFileDownloader::StatusUpdate() {
+  if (!client_) {
+    if (!finished_) return true;  // not sent yet
+    Engine::Debug::LogErrorFormat("OnlineFileDownloader failed. url={0}\r\nerror= client is deleted.",
+                                  Engine::UrlForLog(url_));
+    errorMessage_ = "EngineWebRequest issue: client is deleted, download is aborted.";
+    return false;
+  }
   bool timedOut = false;
   bool stalled = false;
   if (client_ && !client_->isDone()) {
@@ -352,15 +359,12 @@ std::string OnlineFileDownloader::TransferError() const {
 }
 
 void OnlineFileDownloader::CancelLoad() {
-  if (finished_) {
-    client_.reset();
-    return;
-  }
-  Engine::Debug::LogErrorFormat("OnlineFileDownloader failed. url={0}\r\nerror= client is deleted.",
-                                Engine::UrlForLog(url_));
-  errorMessage_ = "EngineWebRequest issue: client is deleted, download is aborted.";
-  client_.reset();
-  EndCancelled();
+  if (!client_) return;
+  client_.reset();  // aborts a request that still runs, and removes its file
+  if (finished_) return;
+  // The progress task, when it still runs, notices the missing request in its next step.
+  DeleteTempFile();
+  EndCancelled(/*stopRoutine=*/false);
 }
 
 // ---- side-loaded copies ------------------------------------------------------------------------

@@ -113,8 +113,9 @@ class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_
   virtual void StatusUpdateBegin() {}
   // Runs after the target file is in place.
   virtual void TakenOver() {}
-  // Ends the download without success: stops its task and removes the temporary file.
-  void EndCancelled();
+  // Ends the download without success and removes the temporary file; stops its task unless the
+  // task is to notice the end itself.
+  void EndCancelled(bool stopRoutine = true);
   void DeleteTempFile() const;
 
   int progress_ = 0;

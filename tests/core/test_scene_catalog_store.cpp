@@ -176,6 +176,24 @@ TEST_F(CatalogueOnDisk, WholeSceneDownloadsIntoTheProjectCacheWithProgressUpToHu
   EXPECT_EQ(catalogue->GetMediaSourceMainFilePath(1, Orvanta::MediaQualityType::raw, false), ContentFile(1).string());
 }
 
+TEST_F(CatalogueOnDisk, TheAllScenesSceneIsNeverStored) {
+  Serve(1, 20000);
+  Serve(2, 20000);
+  Merge({.scenes = {{1, {1}}, {2, {2}}}});
+  Size(SceneDataManager::AllScenesId);
+  Outcome outcome;
+  Download(SceneDataManager::AllScenesId, outcome);
+  ASSERT_TRUE(StepUntilEnded(outcome));
+  ASSERT_EQ(outcome.successes, 1);
+  ASSERT_TRUE(StepUntilIdle());
+  world.host.Step(2);
+  ZemkoLib::FileManager::Flush();
+  EXPECT_TRUE(fs::exists(ContentFile(2)));
+  for (const auto& entry : fs::directory_iterator(ProjectPath("SceneData"))) {
+    EXPECT_EQ(entry.path().filename().string().find("Scene_-"), std::string::npos) << entry.path();
+  }
+}
+
 TEST_F(CatalogueOnDisk, SizesCountWhatIsMissing) {
   Serve(1, 1048576);
   Merge({.scenes = {{1, {1}}, {2, {}}}});

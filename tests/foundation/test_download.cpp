@@ -123,6 +123,35 @@ TEST_F(Download, CancelledMidWayLeavesNothingBehind) {
   EXPECT_TRUE(retry->success());
 }
 
+TEST_F(Download, OnlyARunningTaskReportsTheCancelAsAnError) {
+  ServeFile("media/clip.bin", Pattern(100000));
+  server->InjectFault("/media/clip.bin", Fault::Stall());
+  const std::string url = Url("/media/clip.bin");
+  for (const bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "waiting without a context" : "running");
+    OrvantaTest::LogCapture log;
+    DownloadHost* host = NewHost("cancel host");
+    auto downloader = Start(url, "clip.bin", host);
+    ASSERT_TRUE(StepUntil([&] { return fs::exists(downloader->tempFilePath()); }));
+    if (waiting) host->gameObject()->SetActive(false);
+    this->host.Step(2);
+    FileDownloader::CancelDownload(url);
+    EXPECT_TRUE(downloader->finished());
+    EXPECT_FALSE(downloader->success());
+    EXPECT_FALSE(fs::exists(downloader->tempFilePath()));
+    this->host.Step(5);
+    const int reported = log.CountContaining(LogType::Error, "error= client is deleted.");
+    if (waiting) {
+      EXPECT_EQ(reported, 0);
+      EXPECT_EQ(downloader->errorMessage(), "");
+    } else {
+      EXPECT_EQ(reported, 1);
+      EXPECT_EQ(downloader->errorMessage(), "EngineWebRequest issue: client is deleted, download is aborted.");
+    }
+    EXPECT_TRUE(FilesIn(CacheFolder()).empty());
+  }
+}
+
 TEST_F(Download, TwoRequestsForOneKeyShareOneDownload) {
   ServeFile("media/clip.bin", Pattern(150000));
   const std::string url = Url("/media/clip.bin");
