@@ -218,6 +218,12 @@ private:
             res.set_content("Internal server error\n", std::string(kTextType));
         });
         server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, {}); });
+        // Other methods are recorded and refused by the routes (405).
+        const auto refused = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, {}); };
+        server.Put(".*", refused);
+        server.Delete(".*", refused);
+        server.Patch(".*", refused);
+        server.Options(".*", refused);
         server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& reader) {
             // Read here rather than by the library, whose form reader refuses bodies over 8 KiB
