@@ -50,8 +50,8 @@ void Fail(const ErrorCallbackDel& failCallback, int errorCode, const char* userM
 }  // namespace
 
 std::shared_ptr<SceneDataManager> SceneDataManager::CreateInstance(const std::string& hubName) {
-  // Scene, list and media files live in the data root of the installed cache processor.
-  ProjectDataRoot::Set(CacheManager::GetDataRootPath());
+  // Scene, list and media files live in the data root of the installed cache processor
+  // (ProjectDataRoot follows it).
   std::shared_ptr<SceneDataManager> manager(new SceneDataManager(hubName));
   manager->self_ = manager;
   manager->InitManager();  // the session table exists already: start-up may ask about downloads

@@ -20,6 +20,7 @@
 #include "engine/TestHost.hpp"
 #include "engine/platform/PicoSdk.hpp"
 #include "foundation/io/FileManager.hpp"
+#include "foundation/net/CacheManager.hpp"
 #include "scenes/DefaultMediaAssetContainer.hpp"
 #include "tests/content/ContentTestSupport.hpp"
 #include "xr/VRSystemManager.hpp"
@@ -34,7 +35,8 @@ class AppWorld {
     // A developer build logs everything; the store build's filter has tests of its own.
     Engine::Application::profile().installMode = Engine::ApplicationInstallMode::DeveloperBuild;
     Engine::Application::folders().persistentDataPath = dir.path.string();
-    Orvanta::ProjectDataRoot::Set(dir.path.string());
+    Orvanta::ProjectDataRoot::Reset();  // the project files follow the installed cache processor
+    ZemkoLib::CacheManager::SetDefaultCacheProcessor();
   }
   ~AppWorld() {
     ZemkoLib::FileManager::Flush();

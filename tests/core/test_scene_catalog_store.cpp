@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "content/LogicSaveData.hpp"
+#include "content/SceneListData.hpp"
 #include "core/AppManager.hpp"
 #include "core/LumoraCacheProcessor.hpp"
 #include "core/SceneDataManager.hpp"
@@ -192,6 +194,17 @@ TEST_F(CatalogueOnDisk, TheAllScenesSceneIsNeverStored) {
   for (const auto& entry : fs::directory_iterator(ProjectPath("SceneData"))) {
     EXPECT_EQ(entry.path().filename().string().find("Scene_-"), std::string::npos) << entry.path();
   }
+}
+
+TEST_F(CatalogueOnDisk, ProjectFilesFollowTheInstalledCache) {
+  EXPECT_EQ(Orvanta::LogicSaveData().filePath(), ProjectPath("LogicSaveData.json").string());
+  // The project library installs the default cache again: the files go to the data folder.
+  CacheManager::SetDefaultCacheProcessor();
+  EXPECT_EQ(Orvanta::LogicSaveData().filePath(), world.Path("LogicSaveData.json").string());
+  EXPECT_EQ(Orvanta::SceneListData().filePath(), world.Path("SceneList.json").string());
+  CacheManager::SetCacheProcessor(std::make_shared<LumoraCacheProcessor>("other"));
+  EXPECT_EQ(Orvanta::LogicSaveData().filePath(), world.Path("Projects/other/LogicSaveData.json").string());
+  EXPECT_EQ(Orvanta::SceneDataModel(3, "x").filePath(), world.Path("Projects/other/SceneData/Scene_3_False.json").string());
 }
 
 TEST_F(CatalogueOnDisk, SizesCountWhatIsMissing) {
