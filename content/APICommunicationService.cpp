@@ -174,7 +174,7 @@ void HandleRootAnswer(const std::string& text, const APICommunicationService::Ro
   Engine::Json::ReadError readError;
   const std::optional<EnvelopedAnswer> answer = ReadEnvelope(text, readError);
   if (!answer) {
-    FailRootStep({kEnvelopeStep, readError.message, readError.path}, {}, failCallback);
+    FailRootStep({kEnvelopeStep, readError.message, readError.path, {}}, Engine::Debug::CurrentStackTrace(), failCallback);
     return;
   }
   if (!answer->envelope.success) {
@@ -193,7 +193,8 @@ void HandleRootAnswer(const std::string& text, const APICommunicationService::Ro
   const std::optional<RootDocumentResult> result =
       RootDocumentConverter::Convert(answer->document, MaxVideoType(), &conversionError);
   if (!result) {
-    Fail(failCallback, APICommunicationService::ERROR_ROOT_HANDLING, kGeneralError, conversionError.TechnicalMessage());
+    Fail(failCallback, APICommunicationService::ERROR_ROOT_HANDLING, kGeneralError, conversionError.TechnicalMessage(),
+         conversionError.stackTrace);
     return;
   }
 
@@ -202,9 +203,9 @@ void HandleRootAnswer(const std::string& text, const APICommunicationService::Ro
   try {
     successCallback(text, result->root, result->data);
   } catch (const std::exception& e) {
-    callbackError = RootDocumentError{kCallbackStep, InnermostMessage(e), {}};
+    callbackError = RootDocumentError{kCallbackStep, InnermostMessage(e), {}, {}};
   } catch (...) {
-    callbackError = RootDocumentError{kCallbackStep, "unknown exception", {}};
+    callbackError = RootDocumentError{kCallbackStep, "unknown exception", {}, {}};
   }
   if (callbackError) FailRootStep(*callbackError, Engine::Debug::CurrentStackTrace(), failCallback);
 }

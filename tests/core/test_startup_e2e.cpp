@@ -126,6 +126,11 @@ TEST_F(StartupEndToEnd, BrokenRootDocumentGivesError102AndRetryWorksOnceTheServe
   EXPECT_EQ(CurrentSimpleDialog()->okText->text, Text("Try_Again"));
   // The report of a data-load error goes out once: the app is offline by then.
   ASSERT_TRUE(StepUntil([&] { return server().RequestCount("/api/device/report") >= 1; }));
+  for (const auto& request : server().Requests()) {
+    if (request.path != "/api/device/report") continue;
+    EXPECT_EQ(request.fields.at("errorCode"), "102");
+    EXPECT_FALSE(request.fields.at("stackTrace").empty()) << "the report carries the stack of the failure";
+  }
 
   server().ClearFaults();
   CurrentSimpleDialog()->OKClicked();
