@@ -2,10 +2,13 @@
 // the application object, runs the frame loop until the app quits or a limit is reached, and tells
 // on stdout how the start-up goes (the log goes to stderr).
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "StartupProgress.hpp"
@@ -15,11 +18,13 @@
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
 #include "engine/Loop.hpp"
+#include "engine/Resources.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/render/RenderHost.hpp"
 #include "foundation/io/FileManager.hpp"
 #include "voice/PocketSphinxRecognizer.hpp"
 #include "voice/VoiceProcessorAndroid.hpp"
+#include "foundation/io/FileStorageManager.hpp"
 
 namespace {
 
@@ -54,6 +59,9 @@ std::string Usage() {
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(out)) return false;  // "inf" and "nan" are no limits
+  }
   return error == std::errc() && end == text.data() + text.size() && out >= 0;
 }
 
@@ -91,6 +99,17 @@ bool StartDrawing(const PlayerOptions& options, std::string& error) {
     });
   }
   return true;
+}
+
+// The device folders as absolute paths, so that what the player stores under them (the cache index
+// holds absolute file paths) stays valid whatever folder the player runs from later.
+void MakeFoldersAbsolute(Engine::DeviceFolders& folders) {
+  for (std::string* folder : {&folders.persistentDataPath, &folders.externalStoragePath, &folders.assetsPath,
+                              &folders.temporaryCachePath}) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(*folder, error);
+    if (!error) *folder = absolute.lexically_normal().string();
+  }
 }
 
 bool IsHttpUrl(std::string_view url) {
@@ -145,11 +164,21 @@ int main(int argc, char** argv) {
     std::fputs(Usage().c_str(), stdout);
     return 0;
   }
+  Engine::DeviceFolders& folders = Engine::Application::folders();
+  MakeFoldersAbsolute(folders);
   Engine::Application::EnsureFolders();
   // Spoken quiz answers: pocketsphinx listening to the default microphone, where it was built in.
   if (QuendalVoiceRecognise::PocketSphinxRecognizer::Built())
     QuendalVoiceRecognise::VoiceProcessorAndroid::SetRecognizerFactory(
         QuendalVoiceRecognise::PocketSphinxRecognizer::MicrophoneFactory());
+  if (std::error_code error; !std::filesystem::is_directory(folders.persistentDataPath, error)) {
+    // Nothing could be saved: running on would lose everything the user does.
+    std::fprintf(stderr, "orvanta-player: the data folder %s cannot be created\n", folders.persistentDataPath.c_str());
+    return 1;
+  }
+  Engine::Resources::SetRoot(folders.assetsPath);
+  // Writes that a kill interrupted left their temporary files; the targets still hold the last whole version.
+  ZemkoLib::FileStorageManager::RemoveLeftoverTemporaries(folders.persistentDataPath);
   Orvanta::AppManager::SetCmdArgs(std::vector<std::string>(argv, argv + argc));
 
   Orvanta::EngineScenes::SetApiUrlOverride(options.apiUrl);

@@ -280,8 +280,21 @@ bool AppLogicCenter::isTriggerLock() { return State().isTriggerLock; }
 
 void AppLogicCenter::LoadLogicExternData(const VariableDict* retrievedVariableDict, const Engine::DateTime&) {
   LogicState& state = State();
+  const bool fromServer = retrievedVariableDict && !retrievedVariableDict->empty();
+  if (!state.logicLocalData && !fromServer) {
+    // Without the server's values (offline, no device code, none stored yet) the device's own saved
+    // values hold; the save below must not replace them with the project's defaults.
+    if (std::shared_ptr<LogicSaveData> saved = LogicSaveData::LoadData(false)) {
+      Engine::Debug::LogFormat("AppLogicCenter.LoadLogicExternData(): no server values, {0} saved values of the device are used.",
+                               saved->permanentVariableDict.size());
+      state.logicLocalData = std::make_shared<LogicSaveData>();
+      SetLock(true);
+      for (const auto& [name, value] : saved->permanentVariableDict) AddKey(name, value, true);
+      SetLock(false);
+    }
+  }
   if (!state.logicLocalData) state.logicLocalData = std::make_shared<LogicSaveData>();
-  if (retrievedVariableDict && !retrievedVariableDict->empty()) {
+  if (fromServer) {
     SetLock(true);
     for (const auto& [name, value] : *retrievedVariableDict) AddKey(name, value, true);
     SetLock(false);

@@ -58,7 +58,8 @@ class AppLogicCenter {
   static bool isTriggerLock();
 
   // Takes the server's persistent variables (may be absent); the server's values replace the
-  // device's, then the record is saved. sourceTime is the server's time of them, not used.
+  // device's, then the record is saved. Without server values a device that has no record in
+  // memory yet takes its saved "LogicSaveData.json". sourceTime is the server's time of them, not used.
   static void LoadLogicExternData(const VariableDict* retrievedVariableDict, const Engine::DateTime& sourceTime);
   // Reads "LogicSaveData.json" (a new empty record when it is missing or unreadable) and adds its
   // variables under the lock.

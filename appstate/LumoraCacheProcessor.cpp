@@ -24,7 +24,7 @@ void LumoraCacheProcessor::SetNewProject(const std::string& newName) {
   projectName_ = newName;
   // The project name comes from the server: it names one folder below "Projects", never another.
   const fs::path root = fs::path(Engine::Application::persistentDataPath()) / PROJECTS_FOLDER_NAME /
-                        ZemkoLib::SafePathComponent(newName);
+                        ZemkoLib::SafeFileName(newName);
   dataRootFolder_ = root.string();
   contentListFilePath_ = (root / CONTENT_LIST_FILE_NAME).string();
   cacheContentFolder_ = (root / CONTENTS_FOLDER_NAME).string();
@@ -49,7 +49,16 @@ void LumoraCacheProcessor::LoadFileList() {
     return;
   }
   contentList_.reserve(stored.size());
-  for (auto& [id, files] : stored) contentList_.emplace(id, std::move(files));
+  bool dropped = false;
+  for (auto& [id, files] : stored) {
+    for (auto file = files.begin(); file != files.end();) {
+      file->second = ResolveEntryInFolder(cacheContentFolder_, file->second);
+      dropped = dropped || file->second.empty();
+      file = file->second.empty() ? files.erase(file) : std::next(file);
+    }
+    if (!files.empty()) contentList_.emplace(id, std::move(files));
+  }
+  if (dropped) SaveFileListSoon();
 }
 
 void LumoraCacheProcessor::SaveFileList() {
@@ -60,6 +69,10 @@ void LumoraCacheProcessor::SaveFileList() {
     Engine::Debug::LogErrorFormat("LumoraCacheProcessor.SaveFileList() the cache index cannot be saved. error={0}",
                                   e.what());
   }
+}
+
+std::int64_t LumoraCacheProcessor::ExpectedFileSize(const CacheKey& keyObj) const {
+  return KeyToSource(keyObj).fileSize;
 }
 
 const MediaSourceUrlStruct& LumoraCacheProcessor::KeyToSource(const CacheKey& keyObj) {
@@ -77,7 +90,9 @@ void LumoraCacheProcessor::AddItem(const CacheKey& keyObj, const std::string& fi
   std::error_code ec;
   const MediaSourceUrlStruct& source = KeyToSource(keyObj);
   if (source.IsEmpty() || !fs::exists(filePath, ec)) return;
-  contentList_[source.id][source.quality] = filePath;
+  const std::string inside = ResolveEntryInFolder(cacheContentFolder_, filePath);
+  if (inside.empty()) return;
+  contentList_[source.id][source.quality] = inside;
   SaveFileListSoon();
 }
 

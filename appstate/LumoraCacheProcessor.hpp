@@ -43,6 +43,10 @@ class LumoraCacheProcessor final : public ZemkoLib::CacheProcessorBase {
   // The key's record, or MediaSourceUrlStruct::Empty for a key of another type.
   static const MediaSourceUrlStruct& KeyToSource(const ZemkoLib::CacheKey& keyObj);
 
+ protected:
+  // The record's size, which the project's document announced.
+  std::int64_t ExpectedFileSize(const ZemkoLib::CacheKey& keyObj) const override;
+
  private:
   // Drops the record's entry (and its media id once no quality is left); does not save.
   void RemoveItems_ListItem(const MediaSourceUrlStruct& source);

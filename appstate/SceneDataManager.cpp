@@ -50,8 +50,8 @@ void Fail(const ErrorCallbackDel& failCallback, int errorCode, const char* userM
 }  // namespace
 
 std::shared_ptr<SceneDataManager> SceneDataManager::CreateInstance(const std::string& hubName) {
-  // Scene, list and media files live in the data root of the installed cache processor.
-  ProjectDataRoot::Set(CacheManager::GetDataRootPath());
+  // Scene, list and media files live in the data root of the installed cache processor
+  // (ProjectDataRoot follows it).
   std::shared_ptr<SceneDataManager> manager(new SceneDataManager(hubName));
   manager->self_ = manager;
   manager->InitManager();  // the session table exists already: start-up may ask about downloads
@@ -321,7 +321,10 @@ std::shared_ptr<MediaSourceDataCollection> SceneDataManager::LoadMediaSourceData
   return MediaSourceDataCollection::LoadData(false);
 }
 
-void SceneDataManager::SaveSceneData(const SceneDataModel& sdm) { sdm.SaveData(); }
+void SceneDataManager::SaveSceneData(const SceneDataModel& sdm) {
+  if (sdm.id < 0) return;  // the all-scenes scene exists only in memory
+  sdm.SaveData();
+}
 
 void SceneDataManager::DeleteSceneData(const SceneDataModel& sdm) { sdm.DeleteData(); }
 

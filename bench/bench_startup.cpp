@@ -8,14 +8,17 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
 #include "content/APICommunicationService.hpp"
 #include "appstate/AppLogicCenter.hpp"
 #include "appstate/DataContainer.hpp"
-#include "screens/EngineScenes.hpp"
 #include "appstate/NavigationManager.hpp"
+#include "screens/DownloadDialogScript.hpp"
+#include "screens/EngineScenes.hpp"
 #include "screens/SplashScript.hpp"
 #include "engine/Application.hpp"
 #include "engine/Log.hpp"
@@ -26,6 +29,7 @@
 #include "foundation/io/FileManager.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
 #include "foundation/net/CacheManager.hpp"
+#include "ui/UserHUDManager.hpp"
 #include "foundation/net/FileDownloader.hpp"
 #include "tools/content-server/ContentServer.hpp"
 #include "xr/VRSystemManager.hpp"
@@ -56,6 +60,8 @@ class DemoDevice {
     Engine::SceneManager::LoadScene(Orvanta::NavigationManager::SCENE_SPLASH);
     double last = 0;
     while (Orvanta::DataContainer::instance().selectedSceneId == 0 && elapsed() < 60) {
+      // The first start asks whether to download the demo's large scene: it downloads.
+      if (Orvanta::DownloadDialogScript* dialog = OpenDownloadQuestion()) dialog->Answer(true);
       if (waitsTakenOut) {
         host->Step();
       } else {
@@ -77,6 +83,7 @@ class DemoDevice {
     folders.externalStoragePath = (dir_ / "sdcard").string();
     folders.temporaryCachePath = (dir_ / "tmp").string();
     Engine::Application::EnsureFolders();
+    CopyDemoProject();
     server_.Start();
     Start(true);  // the first start downloads the start scene
   }
@@ -84,6 +91,31 @@ class DemoDevice {
     server_.Stop();
     std::error_code ec;
     fs::remove_all(dir_, ec);
+  }
+
+  static Orvanta::DownloadDialogScript* OpenDownloadQuestion() {
+    const Orvanta::UserHUDManager* hud = Orvanta::UserHUDManager::instance();
+    const Orvanta::PersistantWorldHUDManager* dialogs = hud ? hud->persistWorldHUDManager.Get() : nullptr;
+    Orvanta::DialogBase* dialog = dialogs ? dialogs->currentDialog() : nullptr;
+    auto* question = dynamic_cast<Orvanta::DownloadDialogScript*>(dialog);
+    return question && !question->closed() ? question : nullptr;
+  }
+
+  // The demo project with its large medium, which the demo media script makes (sparse).
+  void CopyDemoProject() {
+    const fs::path source = fs::path(ORV_ASSETS_DIR) / "demo";
+    fs::create_directories(dir_ / "demo" / "media");
+    for (const auto& entry : fs::directory_iterator(source)) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), dir_ / "demo" / entry.path().filename());
+    }
+    for (const auto& entry : fs::directory_iterator(source / "media")) {
+      if (entry.path().filename() != "tour_360_8k.mp4") {
+        fs::copy_file(entry.path(), dir_ / "demo" / "media" / entry.path().filename());
+      }
+    }
+    const std::string command = "bash '" + (source.parent_path().parent_path() / "tools" / "gen-demo-media.sh").string() +
+                                "' '" + (dir_ / "demo" / "media").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "gen-demo-media.sh failed\n");
   }
 
   // What the engine runtime does not own yet; the test host's fresh runtime resets the rest (the
@@ -102,7 +134,7 @@ class DemoDevice {
   }
 
   fs::path dir_;
-  Orvanta::Tools::ContentServer server_{{.projectFolder = fs::path(ORV_ASSETS_DIR) / "demo",
+  Orvanta::Tools::ContentServer server_{{.projectFolder = dir_ / "demo",
                                          .stateFolder = dir_ / "state",
                                          .log = [](const std::string&) {}}};
 };

@@ -1,5 +1,8 @@
 #include "content/APICommunicationService.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include <charconv>
 #include <exception>
 #include <optional>
@@ -174,7 +177,7 @@ void HandleRootAnswer(const std::string& text, const APICommunicationService::Ro
   Engine::Json::ReadError readError;
   const std::optional<EnvelopedAnswer> answer = ReadEnvelope(text, readError);
   if (!answer) {
-    FailRootStep({kEnvelopeStep, readError.message, readError.path}, {}, failCallback);
+    FailRootStep({kEnvelopeStep, readError.message, readError.path, {}}, Engine::Debug::CurrentStackTrace(), failCallback);
     return;
   }
   if (!answer->envelope.success) {
@@ -193,7 +196,8 @@ void HandleRootAnswer(const std::string& text, const APICommunicationService::Ro
   const std::optional<RootDocumentResult> result =
       RootDocumentConverter::Convert(answer->document, MaxVideoType(), &conversionError);
   if (!result) {
-    Fail(failCallback, APICommunicationService::ERROR_ROOT_HANDLING, kGeneralError, conversionError.TechnicalMessage());
+    Fail(failCallback, APICommunicationService::ERROR_ROOT_HANDLING, kGeneralError, conversionError.TechnicalMessage(),
+         conversionError.stackTrace);
     return;
   }
 
@@ -202,9 +206,9 @@ void HandleRootAnswer(const std::string& text, const APICommunicationService::Ro
   try {
     successCallback(text, result->root, result->data);
   } catch (const std::exception& e) {
-    callbackError = RootDocumentError{kCallbackStep, InnermostMessage(e), {}};
+    callbackError = RootDocumentError{kCallbackStep, InnermostMessage(e), {}, {}};
   } catch (...) {
-    callbackError = RootDocumentError{kCallbackStep, "unknown exception", {}};
+    callbackError = RootDocumentError{kCallbackStep, "unknown exception", {}, {}};
   }
   if (callbackError) FailRootStep(*callbackError, Engine::Debug::CurrentStackTrace(), failCallback);
 }
@@ -320,7 +324,11 @@ std::string APICommunicationService::GetHubName(std::string_view rootUrl) {
   }
   const std::optional<UriParts> uri = ParseAbsoluteUri(rootUrl);
   if (!uri) throw std::invalid_argument("APICommunicationService.GetHubName(): not a URI: " + std::string(rootUrl));
-  return uri->host.substr(0, uri->host.find('.'));
+  // Host names do not depend on case: "Demo.example.com" and "demo.example.com" are one project.
+  std::string host = uri->host.substr(0, uri->host.find('.'));
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return host;
 }
 
 std::shared_ptr<AppSettingModel> APICommunicationService::GetAppSettingFromText(std::string_view text) {

@@ -342,104 +342,72 @@ IdSet ApiARootModel::RetrieveAllRelatedIds(const IdSet& initIds) {
 }
 
 void ApiARootModel::ScanRelatedId() {
-  // Each scene reaches the ids of its related scenes and everything they reach. Scenes that reach
-  // one another (a strongly connected component) reach the same ids, so the ids are gathered once
-  // per component, over the components in reverse topological order (Tarjan's order of completion).
+  // Scene by scene in document order, each scene's links gain, breadth first, every id reachable
+  // from them (RetrieveAllRelatedIds over the lists as they stand, so a scene already done lends its
+  // whole list), its own id left out. The order of the ids is what this walk gives.
+  //
+  // The same walk without the repeated work: a list of a scene already done is that scene's whole
+  // reach, so the ids it brings in reach nothing new and need no expanding of their own; only ids
+  // that came from a scene's own links (a scene not done yet) are expanded. Each walk then costs
+  // the ids it adds plus the lists of the done scenes it meets.
   const std::size_t n = scenes.size();
   constexpr std::uint32_t NoScene = std::numeric_limits<std::uint32_t>::max();
 
-  // Every id that some scene links to gets a slot; links are (slot, scene index or NoScene).
+  // Every linked id gets a slot; its scene is looked up once, in the order of the links.
   std::unordered_map<int, std::uint32_t> slotOfId;
   std::vector<int> idOfSlot;
-  struct Link {
-    std::uint32_t slot;
-    std::uint32_t scene;
-  };
-  std::vector<Link> links;
-  std::vector<std::size_t> firstLink(n + 1, 0);
+  std::vector<std::uint32_t> sceneOfSlot;
+  std::vector<std::vector<std::uint32_t>> lists(n);  // a scene's links, then (once done) its whole list
   for (std::size_t i = 0; i < n; ++i) {
-    firstLink[i] = links.size();
+    lists[i].reserve(scenes[i].relatedSceneIds.size());
     for (int id : scenes[i].relatedSceneIds) {
       const auto [slot, added] = slotOfId.try_emplace(id, static_cast<std::uint32_t>(idOfSlot.size()));
-      if (added) idOfSlot.push_back(id);
-      const ApiSceneModel* target = GetMedia(id);
-      links.push_back({slot->second, target ? static_cast<std::uint32_t>(target - scenes.data()) : NoScene});
-    }
-  }
-  firstLink[n] = links.size();
-  if (links.empty()) return;
-
-  // Tarjan's strongly connected components, iteratively.
-  std::vector<std::uint32_t> index(n, NoScene), lowLink(n, 0), component(n, NoScene);
-  std::vector<std::uint32_t> stack, componentSceneCount;
-  std::vector<std::pair<std::uint32_t, std::size_t>> callStack;  // scene, next link to visit
-  std::vector<std::uint32_t> sceneOrder;                         // scenes grouped by component
-  std::uint32_t nextIndex = 0;
-  for (std::uint32_t root = 0; root < n; ++root) {
-    if (index[root] != NoScene) continue;
-    callStack.push_back({root, firstLink[root]});
-    index[root] = lowLink[root] = nextIndex++;
-    stack.push_back(root);
-    while (!callStack.empty()) {
-      auto& [scene, link] = callStack.back();
-      if (link < firstLink[scene + 1]) {
-        const std::uint32_t target = links[link++].scene;
-        if (target == NoScene) continue;
-        if (index[target] == NoScene) {
-          index[target] = lowLink[target] = nextIndex++;
-          stack.push_back(target);
-          callStack.push_back({target, firstLink[target]});
-        } else if (component[target] == NoScene) {
-          lowLink[scene] = std::min(lowLink[scene], index[target]);
-        }
-        continue;
+      if (added) {
+        idOfSlot.push_back(id);
+        const ApiSceneModel* target = GetMedia(id);
+        sceneOfSlot.push_back(target ? static_cast<std::uint32_t>(target - scenes.data()) : NoScene);
       }
-      const std::uint32_t done = scene;
-      callStack.pop_back();
-      if (!callStack.empty()) lowLink[callStack.back().first] = std::min(lowLink[callStack.back().first], lowLink[done]);
-      if (lowLink[done] != index[done]) continue;
-      const auto componentId = static_cast<std::uint32_t>(componentSceneCount.size());
-      std::uint32_t count = 0;
-      std::uint32_t member;
-      do {
-        member = stack.back();
-        stack.pop_back();
-        component[member] = componentId;
-        sceneOrder.push_back(member);
-        ++count;
-      } while (member != done);
-      componentSceneCount.push_back(count);
+      lists[i].push_back(slot->second);
     }
   }
+  if (idOfSlot.empty()) return;
 
-  // The ids each component reaches, as bit sets over the slots; successors complete first.
-  const std::size_t words = (idOfSlot.size() + 63) / 64;
-  std::vector<std::uint64_t> reach(componentSceneCount.size() * words, 0);
-  std::size_t orderAt = 0;
-  for (std::uint32_t c = 0; c < componentSceneCount.size(); ++c) {
-    std::uint64_t* bits = reach.data() + c * words;
-    for (std::uint32_t k = 0; k < componentSceneCount[c]; ++k) {
-      const std::uint32_t scene = sceneOrder[orderAt++];
-      for (std::size_t l = firstLink[scene]; l < firstLink[scene + 1]; ++l) {
-        bits[links[l].slot / 64] |= std::uint64_t{1} << (links[l].slot % 64);
-        const std::uint32_t target = links[l].scene;
-        if (target == NoScene || component[target] == c) continue;
-        const std::uint64_t* targetBits = reach.data() + component[target] * words;
-        for (std::size_t w = 0; w < words; ++w) bits[w] |= targetBits[w];
-      }
-    }
-  }
-
-  // A scene keeps its own links (itself included when it links to itself) and gains every id it
-  // reaches but its own.
+  std::vector<bool> done(n, false);
+  std::vector<std::uint32_t> seenIn(idOfSlot.size(), 0);  // the walk that last took the slot
+  std::vector<std::uint32_t> result, frontier, next;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t* bits = reach.data() + component[i] * words;
-    for (std::size_t w = 0; w < words; ++w) {
-      for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
-        const int id = idOfSlot[w * 64 + static_cast<std::size_t>(std::countr_zero(word))];
-        if (id != scenes[i].sceneId) scenes[i].relatedSceneIds.insert(id);
-      }
+    const auto walk = static_cast<std::uint32_t>(i + 1);
+    result.clear();
+    frontier.clear();
+    for (std::uint32_t slot : lists[i]) {
+      seenIn[slot] = walk;
+      frontier.push_back(slot);
     }
+    const std::size_t ownLinks = lists[i].size();
+    while (!frontier.empty()) {
+      next.clear();
+      for (std::uint32_t slot : frontier) {
+        const std::uint32_t scene = sceneOfSlot[slot];
+        if (scene == NoScene) continue;
+        for (std::uint32_t reached : lists[scene]) {
+          if (seenIn[reached] == walk) continue;
+          seenIn[reached] = walk;
+          result.push_back(reached);
+          if (!done[scene]) next.push_back(reached);
+        }
+      }
+      std::swap(frontier, next);
+    }
+    // The scene keeps its links (itself too when it links to itself) and gains the rest but itself.
+    std::vector<std::uint32_t>& list = lists[i];
+    list.resize(ownLinks);
+    for (std::uint32_t slot : result) {
+      const int id = idOfSlot[slot];
+      if (id == scenes[i].sceneId) continue;
+      scenes[i].relatedSceneIds.insert(id);
+      list.push_back(slot);
+    }
+    done[i] = true;
   }
 }
 

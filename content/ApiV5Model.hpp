@@ -12,6 +12,7 @@
 #include "content/MediaSourceData.hpp"
 #include "content/OrderedContainers.hpp"
 #include "content/SceneCommandModel.hpp"
+#include "engine/Log.hpp"
 #include "engine/json/Json.hpp"
 
 #include <cstdint>
@@ -42,8 +43,10 @@ namespace Orvanta::Model::ApiV5 {
 class ConversionFailure : public std::runtime_error {
  public:
   ConversionFailure(const std::string& message, std::string path)
-      : std::runtime_error(message), path_(std::move(path)) {}
+      : std::runtime_error(message), path_(std::move(path)), stackTrace_(Engine::Debug::CurrentStackTrace(2)) {}
   const std::string& path() const { return path_; }
+  // Where it was thrown.
+  const std::string& stackTrace() const { return stackTrace_; }
   // Puts an enclosing member or element in front of the path.
   ConversionFailure& Within(std::string_view prefix) {
     path_.insert(0, prefix);
@@ -52,6 +55,7 @@ class ConversionFailure : public std::runtime_error {
 
  private:
   std::string path_;
+  std::string stackTrace_;
 };
 
 using IdSet = OrderedSet<int>;

@@ -1,6 +1,6 @@
 #include "content/ProjectDataRoot.hpp"
 
-#include "engine/Application.hpp"
+#include "foundation/net/CacheManager.hpp"
 
 #include <optional>
 #include <utility>
@@ -14,9 +14,7 @@ std::optional<std::string>& Folder() {
 }
 }  // namespace
 
-const std::string& ProjectDataRoot::Get() {
-  return Folder() ? *Folder() : Engine::Application::persistentDataPath();
-}
+std::string ProjectDataRoot::Get() { return Folder() ? *Folder() : ZemkoLib::CacheManager::GetDataRootPath(); }
 
 void ProjectDataRoot::Set(std::string folder) { Folder() = std::move(folder); }
 

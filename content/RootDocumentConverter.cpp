@@ -91,9 +91,10 @@ SceneDataModel ConvertScene(ApiSceneModel& s, const MediaSourceDict& media, Medi
 }
 
 std::nullopt_t Fail(RootDocumentError failure, RootDocumentError* error) {
+  if (failure.stackTrace.empty()) failure.stackTrace = Engine::Debug::CurrentStackTrace(2);
   Engine::Debug::LogErrorFormat(
       "APICommunicationService.RetrieveAPIV5Root() Error at step {0}, msg=\r\n{1}, \r\npath={2}, \r\nstacktrace={3}",
-      failure.step, failure.message, failure.path, "");
+      failure.step, failure.message, failure.path, failure.stackTrace);
   if (error) *error = std::move(failure);
   return std::nullopt;
 }
@@ -124,6 +125,7 @@ std::optional<RootDocumentResult> RootDocumentConverter::Convert(const Engine::J
   } catch (const ConversionFailure& conversion) {
     failure.message = conversion.what();
     failure.path = "$" + conversion.path();
+    failure.stackTrace = conversion.stackTrace();
   } catch (const std::exception& unexpected) {
     failure.message = unexpected.what();
     failure.path = "$";
@@ -137,7 +139,7 @@ std::optional<RootDocumentResult> RootDocumentConverter::ConvertText(std::string
   Engine::Json::Value document;
   Engine::Json::ReadError parseError;
   if (Engine::Json::Parse(text, document, &parseError)) return Convert(document, maxVideoType, error);
-  return Fail({STEP_READ, parseError.message, parseError.path}, error);
+  return Fail({STEP_READ, parseError.message, parseError.path, {}}, error);
 }
 
 ConvertedRootDataModel RootDocumentConverter::ConvertApiV5Root(ApiARootModel& root, MediaQualityType maxVideoType) {

@@ -24,6 +24,7 @@ struct RootDocumentError {
   int step = 0;  // 3 reading, 4 conversion, 5 post-process
   std::string message;
   std::string path;  // like "$.scenes[2].hotspots[0].attributes"; "$" for the whole document
+  std::string stackTrace;  // where the failure was thrown or found
 
   // "Error at step {0}, msg=\r\n{1}, \r\npath={2}"
   std::string TechnicalMessage() const;

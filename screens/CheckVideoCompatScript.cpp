@@ -240,11 +240,10 @@ void CheckVideoCompatScript::StopLogWatcher() {
 void CheckVideoCompatScript::OnPlayerError(const std::string& message) {
   errorCode_ = ERROR_PLAYER;
   videoPlayErrorMark = true;
-  // The line repeats the player's message; the log watcher leaves the test's own lines alone.
-  writingOwnLog_ = true;
-  Engine::Debug::LogError("CheckVideoCompatScript test error received, \r\nerror: " + message);
-  writingOwnLog_ = false;
+  // The line repeats the player's message, so the log watcher sees it too: a player error about an
+  // unsupported format ends as 402.
   errorMsg_ = message;
+  Engine::Debug::LogError("CheckVideoCompatScript test error received, \r\nerror: " + message);
 }
 
 void CheckVideoCompatScript::OnFrameDropped() {

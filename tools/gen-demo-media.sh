@@ -58,6 +58,27 @@ clip canyon_3dtb_hd.mp4 192x192 2
 picture cuberoom_cube.jpg 768x512 smptebars
 picture halfdome_1803dlr.jpg 640x320 rgbtestsrc
 
+# The grand tour: a scene whose medium is larger than the limit above which the prepare screen asks
+# whether to download or stream. A short clip padded with an MP4 "free" box (which players skip) to
+# exactly the size that root.json states; the padding is sparse, so it costs no disk until copied.
+# Not committed: made here.
+tour_bytes=62914560
+tour="$out/tour_360_8k.mp4"
+if [[ "$(stat -c %s "$tour" 2>/dev/null || echo 0)" != "$tour_bytes" ]]; then
+  rm -f "$tour"
+  clip .tour-source.mp4 512x256 2
+  source_bytes=$(stat -c %s "$out/.tour-source.mp4")
+  (( source_bytes + 8 <= tour_bytes )) || die "the tour clip is larger than its padded size"
+  cp "$out/.tour-source.mp4" "$tour.partial"
+  perl -e 'print pack("N", $ARGV[0]), "free"' "$(( tour_bytes - source_bytes ))" >>"$tour.partial"
+  truncate -s "$tour_bytes" "$tour.partial"
+  mv -f "$tour.partial" "$tour"
+  rm -f "$out/.tour-source.mp4"
+  echo "made    $tour ($tour_bytes bytes)"
+else
+  echo "kept    $tour"
+fi
+
 # Hotspot content: an image-box picture, a video-box clip with sound, icons and menu covers.
 picture poster_fullhd.jpg 480x270 smptebars
 picture poster_raw.jpg 640x360 smptebars

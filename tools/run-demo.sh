@@ -13,6 +13,9 @@ if ! cmake --build "$build" -j "$(nproc)" --target orvanta-player content-server
   exit 1
 fi
 
+# The demo's large medium is made, not committed.
+bash tools/gen-demo-media.sh >"$build/gen-demo-media.log" 2>&1 || { tail -n 20 "$build/gen-demo-media.log"; exit 1; }
+
 work=${ORV_DEMO_DIR:-$(mktemp -d /tmp/orvanta-demo.XXXXXX)}
 mkdir -p "$work/state" "$work/device"
 rm -f "$work/port"

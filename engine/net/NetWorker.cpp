@@ -269,6 +269,7 @@ class Worker {
       curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data());
     } else {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+      if (t->method != "GET") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t->method.c_str());
     }
     for (const auto& line : t->headerLines) t->headerList = curl_slist_append(t->headerList, line.c_str());
     if (t->headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);

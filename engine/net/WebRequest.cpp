@@ -166,6 +166,10 @@ WebRequestPtr WebRequest::GetFile(std::string url, std::string path) {
   return r;
 }
 
+WebRequestPtr WebRequest::WithMethod(std::string url, std::string method) {
+  return WebRequestPtr(new WebRequest(std::move(url), std::move(method)));
+}
+
 void WebRequest::RequireNotSent(const char* what) const {
   if (state_ != State::Created) throw std::logic_error(std::string("WebRequest.") + what + ": the request was sent already");
 }
@@ -242,6 +246,14 @@ void WebRequest::SendWebRequest() {
     FailLater(Result::ConnectionError, "Malformed URL: \"" + scheme + ":\" must be followed by \"//\"");
     return;
   }
+  // The method goes into the request line as it stands: letters, digits and the token marks only.
+  const bool tokenMethod = !method_.empty() && std::all_of(method_.begin(), method_.end(), [](unsigned char c) {
+    return std::isalnum(c) || std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+  });
+  if (!tokenMethod) {
+    FailLater(Result::ConnectionError, "Invalid request method");
+    return;
+  }
   if (http) {
     t->transportUrl = EscapeUnsafeUrlBytes(url_);
   } else {
@@ -263,6 +275,8 @@ void WebRequest::SendWebRequest() {
                                            : name + ": " + value);
   }
   if (method_ == "POST") t->headerLines.emplace_back("Expect:");  // no waiting for "100 Continue"
+  // Other methods carry no body, and say so: servers refuse a PUT or DELETE without a length.
+  if (method_ != "GET" && method_ != "HEAD" && method_ != "POST") t->headerLines.emplace_back("Content-Length: 0");
 
   if (target_ == DownloadTarget::File) {
     t->filePath = filePath_;

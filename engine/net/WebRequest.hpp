@@ -83,6 +83,9 @@ class WebRequest {
   static WebRequestPtr GetAudioClip(std::string url, AudioType type);
   // GET written straight into the file at path while it arrives.
   static WebRequestPtr GetFile(std::string url, std::string path);
+  // A request with another method (PUT, DELETE, ...), sent without a body; the answer is kept in
+  // memory. A method that is no HTTP token fails the request when it is sent.
+  static WebRequestPtr WithMethod(std::string url, std::string method);
 
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;

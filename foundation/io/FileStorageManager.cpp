@@ -1,8 +1,10 @@
 #include "foundation/io/FileStorageManager.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -116,16 +118,36 @@ std::string DecodeText(std::string bytes) {
 
 // ---- Writing ----
 
-// A fresh name in the target's folder, so that the rename over the target stays on one file system.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// A fresh name in the target's folder, so that the rename over the target stays on one file system:
+// "<target>.tmp-<pid>-<n>", or ".orvanta.tmp-<pid>-<n>" when that name would be too long.
 std::string TemporaryPathFor(const std::string& target) {
   static std::atomic<std::uint64_t> counter{0};
-  std::string suffix = ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  std::string suffix = std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(++counter);
   fs::path p(target);
   if (p.filename().native().size() + suffix.size() > NAME_MAX) {
     return (p.parent_path() / (".orvanta" + suffix)).string();
   }
   return target + suffix;
 }
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writing process of a name of the temporary pattern, or 0 for any other name.
+pid_t TemporaryWriterOf(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || !AllDigits(rest.substr(0, dash)) || !AllDigits(rest.substr(dash + 1))) return 0;
+  if (dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+}
+
+bool ProcessIsAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 bool WriteAll(int fd, const std::uint8_t* data, size_t size, std::string& error) {
   while (size > 0) {
@@ -323,6 +345,25 @@ void FileStorageManager::DispatchPendingLogs() {
     lines.swap(pendingLogs);
   }
   for (auto& [type, message] : lines) Engine::Debug::Write(type, message);
+}
+
+int FileStorageManager::RemoveLeftoverTemporaries(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  if (folder.empty() || !fs::is_directory(folder, ec)) return 0;
+  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const pid_t writer = TemporaryWriterOf(it->path().filename().native());
+    if (writer <= 0 || writer == ::getpid() || ProcessIsAlive(writer)) continue;
+    std::error_code removeError;
+    if (fs::remove(it->path(), removeError)) {
+      ++removed;
+      Engine::Debug::LogWarningFormat("FileStorageManager: the temporary file of an unfinished write is deleted. path={0}",
+                                      it->path().string());
+    }
+  }
+  return removed;
 }
 
 void FileStorageManager::Flush() {

@@ -47,6 +47,11 @@ class FileStorageManager final : public IFileManager {
   // Writes the writer's pending log lines on the calling thread (the frame loop calls this).
   void DispatchPendingLogs();
 
+  // Deletes, in the folder and below it, the temporary files of writes that never finished because
+  // their process was killed: files of this writer's temporary pattern whose process is gone.
+  // Returns how many were deleted. Meant for the start of the app.
+  static int RemoveLeftoverTemporaries(const std::string& folder);
+
   // --- Test seams ---
   // Targets replaced by the writer since the manager was made.
   std::uint64_t WrittenFileCount() const;

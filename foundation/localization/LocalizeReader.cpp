@@ -68,4 +68,40 @@ void LocalizeReader::SwitchToDefaultLanguage() {
   SwitchLanguage(DEFAULT_COUNTRY_CODE());
 }
 
+CultureInfo CultureInfo::FromName(std::string_view code) {
+  struct Convention {
+    std::string_view prefix;  // a language ("de") or a language and region ("en-GB")
+    char decimal;
+    std::string_view group;
+    std::string_view date;
+  };
+  // Longer prefixes first: a region overrides its language.
+  static constexpr Convention conventions[] = {
+      {"en-US", '.', ",", "M/d/yyyy"},   {"en-GB", '.', ",", "dd/MM/yyyy"}, {"en", '.', ",", "M/d/yyyy"},
+      {"de-CH", '.', "'", "dd.MM.yyyy"}, {"de", ',', ".", "dd.MM.yyyy"},    {"fr-CH", '.', "'", "dd.MM.yyyy"},
+      {"fr", ',', " ", "dd/MM/yyyy"},    {"es", ',', ".", "dd/MM/yyyy"},    {"it", ',', ".", "dd/MM/yyyy"},
+      {"pt-BR", ',', ".", "dd/MM/yyyy"}, {"pt", ',', " ", "dd/MM/yyyy"},    {"nl", ',', ".", "d-M-yyyy"},
+      {"pl", ',', " ", "dd.MM.yyyy"},    {"ru", ',', " ", "dd.MM.yyyy"},    {"tr", ',', ".", "d.MM.yyyy"},
+      {"sv", ',', " ", "yyyy-MM-dd"},    {"da", ',', ".", "dd-MM-yyyy"},    {"nb", ',', " ", "dd.MM.yyyy"},
+      {"fi", ',', " ", "d.M.yyyy"},      {"cs", ',', " ", "dd.MM.yyyy"},    {"zh", '.', ",", "yyyy/M/d"},
+      {"ja", '.', ",", "yyyy/MM/dd"},    {"ko", '.', ",", "yyyy-MM-dd"},
+  };
+  CultureInfo culture;
+  culture.name = std::string(code);
+  for (const Convention& c : conventions) {
+    const bool matches = code.size() >= c.prefix.size() && code.substr(0, c.prefix.size()) == c.prefix &&
+                         (code.size() == c.prefix.size() || code[c.prefix.size()] == '-');
+    if (!matches) continue;
+    culture.decimalSeparator = c.decimal;
+    culture.groupSeparator = std::string(c.group);
+    culture.shortDatePattern = std::string(c.date);
+    break;
+  }
+  return culture;
+}
+
+CultureInfo LocalizeReader::GetCultureInfo() {
+  return CultureInfo::FromName(instance().usedLanguageContainer().countryCode());
+}
+
 }  // namespace ZemkoLib

@@ -15,6 +15,17 @@
 
 namespace ZemkoLib {
 
+// The number and date conventions of a language ("de-DE": 1.234,5 and 31.12.2024).
+struct CultureInfo {
+  std::string name;  // the language code, e.g. "de-DE"; "" for the invariant culture
+  char decimalSeparator = '.';
+  std::string groupSeparator = ",";
+  std::string shortDatePattern = "MM/dd/yyyy";  // d, M and y as in .NET date patterns
+
+  // The culture of a language code; an unknown code gets the invariant conventions under its name.
+  static CultureInfo FromName(std::string_view code);
+};
+
 class LocalizeReader {
  public:
   // The reader; the first use creates it (logged as a warning).
@@ -40,6 +51,8 @@ class LocalizeReader {
   // Loads the tables of a language and makes it the current one.
   static void SwitchLanguage(const std::string& _countryCode);
   static void SwitchToDefaultLanguage();
+  // The culture named by the current language's code.
+  static CultureInfo GetCultureInfo();
 
   const LocalizeTableContainer& defaultLanguageContainer() const { return *defaultLanguageContainer_; }
   const LocalizeTableContainer& usedLanguageContainer() const { return *usedLanguageContainer_; }

@@ -113,7 +113,7 @@ void BaseCommunication<TUpload, TResponse>::Begin(const std::string& subURL, std
   } else if (requestMethod_ == RequestMethod::HEAD) {
     request_ = Engine::WebRequest::Head(fullURL_);
   } else {
-    throw std::invalid_argument("BaseCommunication: unsupported request method " + requestMethod_);
+    request_ = Engine::WebRequest::WithMethod(fullURL_, requestMethod_);  // neither body nor query
   }
   request_->SetTimeout(TIME_OUT());
   callbackMethod_ = std::move(successCallback);

@@ -1,7 +1,11 @@
 #include "foundation/net/CacheProcessorBase.hpp"
 
+#include <algorithm>
+#include <filesystem>
+
 #include "engine/Application.hpp"
 #include "engine/Loop.hpp"
+#include "engine/Log.hpp"
 #include "foundation/io/FileManager.hpp"
 
 namespace ZemkoLib {
@@ -42,12 +46,34 @@ void CacheProcessorBase::WriteAllPendingSaves() {
   FileManager::Flush();
 }
 
+std::string CacheProcessorBase::ResolveEntryInFolder(const std::string& folder, const std::string& entry) {
+  namespace fs = std::filesystem;
+  if (!entry.empty() && !folder.empty()) {
+    fs::path path(entry);
+    if (path.is_relative()) path = fs::path(folder) / path;
+    path = path.lexically_normal();
+    std::error_code ec;
+    fs::path base = fs::weakly_canonical(fs::path(folder), ec);
+    const fs::path real = ec ? fs::path() : fs::weakly_canonical(path, ec);
+    if (!ec && base.filename().empty()) base = base.parent_path();
+    if (!ec) {
+      const auto [inBase, inReal] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+      if (inBase == base.end() && inReal != real.end()) return path.string();
+    }
+  }
+  Engine::Debug::LogWarningFormat("CacheProcessorBase: a cache entry outside the cache folder is dropped. folder={0} entry={1}",
+                                  folder, entry);
+  return {};
+}
+
 std::string CacheProcessorBase::ContentFileName(const CacheKey&, const std::string& fileName) { return fileName; }
 
 std::shared_ptr<FileDownloader> CacheProcessorBase::CacheContent(const CacheKey& keyObj, const std::string& fileName,
                                                                  Engine::Component* context) {
-  return FileDownloader::CreateFileDownloader(keyObj, KeyToUrl(keyObj), cacheContentFolder(),
-                                              ContentFileName(keyObj, fileName), context, false, true);
+  auto downloader = FileDownloader::CreateFileDownloader(keyObj, KeyToUrl(keyObj), cacheContentFolder(),
+                                                         ContentFileName(keyObj, fileName), context, false, true);
+  if (downloader && !downloader->finished()) downloader->ExpectSize(ExpectedFileSize(keyObj));
+  return downloader;
 }
 
 void CacheProcessorBase::SetKeepMemoryCache(const std::vector<CacheKey>& includeKeys) {

@@ -88,6 +88,13 @@ class CacheProcessorBase {
   // Writes the unsaved index of every processor and waits for the file writer, so that an index
   // file read next is current (a processor that is about to be replaced may still hold changes).
   static void WriteAllPendingSaves();
+  // The size in bytes the key's file is known to have, 0 when unknown (the default); a download of
+  // another size fails.
+  virtual std::int64_t ExpectedFileSize(const CacheKey&) const { return 0; }
+  // An index entry as an absolute path inside `folder` (a relative entry counts from there), or ""
+  // with a warning for an entry that points anywhere else: an index is data, not a list of paths to
+  // trust.
+  static std::string ResolveEntryInFolder(const std::string& folder, const std::string& entry);
   // The name a download of the key is stored under; `fileName` as given by default.
   virtual std::string ContentFileName(const CacheKey& keyObj, const std::string& fileName);
 

@@ -11,25 +11,12 @@ namespace fs = std::filesystem;
 
 namespace ZemkoLib {
 
-namespace {
-
-// FNV-1a: the same URL gives the same name in every run.
-std::string UrlDigest(const std::string& url) {
-  std::uint32_t hash = 2166136261u;
-  for (unsigned char c : url) {
-    hash ^= c;
-    hash *= 16777619u;
-  }
-  return fmt::format("{:08x}", hash);
-}
-
-}  // namespace
 
 CacheProcessorBaseDefault::CacheProcessorBaseDefault() {
   Engine::Debug::Log("CacheProcessorDefault.ctor() Create CacheProcessorDefault.");
-  LoadFileList();
   dataRootFolder_ = Engine::Application::persistentDataPath();
   cacheContentFolder_ = (fs::path(dataRootFolder_) / NAME_FOLDER_CACHE).string();
+  LoadFileList();
 }
 
 CacheProcessorBaseDefault::~CacheProcessorBaseDefault() { WritePendingSave(); }
@@ -47,12 +34,21 @@ void CacheProcessorBaseDefault::LoadFileList() {
                                   cacheIndexFileFullPath_, error.ToString());
     return;
   }
-  for (auto& [url, path] : file.urlToFileDict) SetEntry(url, path);
+  bool dropped = false;
+  for (auto& [url, path] : file.urlToFileDict) {
+    const std::string inside = ResolveEntryInFolder(cacheContentFolder_, path);
+    if (inside.empty()) {
+      dropped = true;
+      continue;
+    }
+    SetEntry(url, inside);
+  }
+  if (dropped) SaveFileListSoon();
 }
 
 void CacheProcessorBaseDefault::SaveFileList() {
   CacheFile file;
-  file.urlToFileDict.insert(urlToFileDict_.begin(), urlToFileDict_.end());
+  file.urlToFileDict = urlToFileDict_;
   try {
     FileManager::Save(Engine::Json::Write(file), cacheIndexFileFullPath_);
   } catch (const fs::filesystem_error& e) {
@@ -71,7 +67,9 @@ void CacheProcessorBaseDefault::AddItem(const CacheKey& keyObj, const std::strin
   if (!fs::exists(filePath, ec)) return;
   const std::string url = KeyToUrl(keyObj);
   if (!ZemkoLibUtility::IsUrlValid(url)) return;
-  SetEntry(url, filePath);
+  const std::string inside = ResolveEntryInFolder(cacheContentFolder_, filePath);
+  if (inside.empty()) return;
+  SetEntry(url, inside);
   SaveFileListSoon();
 }
 
@@ -99,10 +97,10 @@ std::string CacheProcessorBaseDefault::GetCachedFilePath(const CacheKey& keyObj,
 
 std::string CacheProcessorBaseDefault::ContentFileName(const CacheKey& keyObj, const std::string& fileName) {
   const std::string url = KeyToUrl(keyObj);
-  const std::string name = SafePathComponent(fileName.empty() ? ZemkoLibUtility::GetFileNameFromUrl(url, false) : fileName);
+  const std::string name = SafeFileName(fileName.empty() ? ZemkoLibUtility::GetFileNameFromUrl(url, false) : fileName);
   if (!IsUsedByOtherUrl((fs::path(cacheContentFolder_) / name).string(), keyObj, url)) return name;
   const fs::path plain(name);
-  return plain.stem().string() + "_" + UrlDigest(url) + plain.extension().string();
+  return plain.stem().string() + "_" + NameDigest(url) + plain.extension().string();
 }
 
 bool CacheProcessorBaseDefault::IsUsedByOtherUrl(const std::string& filePath, const CacheKey& keyObj,

@@ -6,6 +6,8 @@
 #include <string>
 #include <unordered_map>
 
+#include <tsl/ordered_map.h>
+
 #include "engine/json/Json.hpp"
 #include "foundation/net/CacheProcessorBase.hpp"
 
@@ -13,7 +15,7 @@ namespace ZemkoLib {
 
 // The stored form of the default index.
 struct CacheFile {
-  std::map<std::string, std::string> urlToFileDict;
+  tsl::ordered_map<std::string, std::string> urlToFileDict;  // in the order the files were added
 };
 ORV_JSON_OBJECT(CacheFile, urlToFileDict)
 
@@ -50,7 +52,7 @@ class CacheProcessorBaseDefault final : public CacheProcessorBase {
   std::string dataRootFolder_;
   std::string cacheContentFolder_;
   std::string cacheIndexFileFullPath_;
-  std::unordered_map<std::string, std::string> urlToFileDict_;
+  tsl::ordered_map<std::string, std::string> urlToFileDict_;
   std::unordered_map<std::string, std::string> fileToUrl_;  // the index reversed
 };
 

@@ -387,9 +387,15 @@ class DataLoader_Texture : public DataLoaderOf<T> {
     if (request.result() != Engine::WebRequestResult::Success && !undecodable) return true;
     if (undecodable || IsPlaceholder(request.texture())) {
       Engine::Debug::LogError("DataLoader_Texture<T>.GetLoadedData<U>() the file seems have unsupported format.");
+      // The message stays the class name alone; the decoder's reason goes to the log.
+      if (!request.error().empty()) Engine::Debug::LogWarningFormat("DataLoader_Texture decoder: {0}", request.error());
+      unsupportedFormat_ = true;
       return true;
     }
     return false;
+  }
+  std::string GetErrorMessage() const override {
+    return unsupportedFormat_ ? std::string() : DataLoaderOf<T>::GetErrorMessage();
   }
 
   std::optional<std::string> LoadFinished_RetrieveData() override {
@@ -430,6 +436,7 @@ class DataLoader_Texture : public DataLoaderOf<T> {
   Engine::FilterMode targetFilterMode_ = Engine::FilterMode::Bilinear;
   int targetAnisoLevel_ = 1;
   bool enableMipmap_ = true;
+  bool unsupportedFormat_ = false;  // the image could not be decoded
 };
 
 // ---- audio clip loader: the HTTP client decodes the sound of the given type ----

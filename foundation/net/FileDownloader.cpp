@@ -1,10 +1,14 @@
 #include "foundation/net/FileDownloader.hpp"
 
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
 #include <charconv>
 #include <filesystem>
 #include <optional>
 #include <unordered_set>
 
+#include <fmt/format.h>
 #include <tsl/ordered_map.h>
 
 #include "engine/Log.hpp"
@@ -79,6 +83,15 @@ std::optional<std::int64_t> ParseLength(std::string_view text) {
   return value;
 }
 
+bool IsWebPageType(std::string_view contentType) {
+  constexpr std::string_view html = "text/html";
+  if (contentType.size() < html.size()) return false;
+  for (size_t i = 0; i < html.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(contentType[i])) != html[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SafePathComponent(std::string_view name) {
@@ -86,6 +99,29 @@ std::string SafePathComponent(std::string_view name) {
   if (cut != std::string_view::npos) name.remove_prefix(cut + 1);
   if (name.empty() || name == "." || name == "..") return "_";
   return std::string(name);
+}
+
+std::string NameDigest(std::string_view text) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  return fmt::format("{:08x}", hash);
+}
+
+std::string SafeFileName(std::string_view name) {
+  std::string safe = SafePathComponent(name);
+  if (safe.size() <= MAX_FILE_NAME_BYTES) return safe;
+  constexpr std::size_t maxExtension = 16;
+  const std::string digest = "_" + NameDigest(safe);
+  const size_t dot = safe.find_last_of('.');
+  const bool keepExtension = dot != std::string::npos && dot > 0 && safe.size() - dot <= maxExtension;
+  const std::string extension = keepExtension ? safe.substr(dot) : std::string();
+  size_t stem = MAX_FILE_NAME_BYTES - digest.size() - extension.size();
+  // Never cut inside a UTF-8 sequence: back up to the start of the character.
+  while (stem > 0 && (static_cast<unsigned char>(safe[stem]) & 0xC0) == 0x80) --stem;
+  return safe.substr(0, stem) + digest + extension;
 }
 
 // ---- creation and state ------------------------------------------------------------------------
@@ -158,9 +194,9 @@ void FileDownloader::DeleteTempFile() const {
   fs::remove(tempFilePath_, ec);
 }
 
-void FileDownloader::EndCancelled() {
+void FileDownloader::EndCancelled(bool stopRoutine) {
   auto keep = shared_from_this();  // stopping the task drops the task's hold on this downloader
-  routine_.Stop();
+  if (stopRoutine) routine_.Stop();
   DeleteTempFile();
   ReleaseClaims();
   finished_ = true;
@@ -206,8 +242,8 @@ void FileDownloader::LoadFinished() {
     } else {
       success_ = true;
       Engine::Debug::LogFormat("FileDownloaderBase: download async finished successfully. \r\nurl={0}", logUrl);
-      TakenOver();
       if (addToFileList_) CacheManager::AddItem(downloadKey_, target);
+      TakenOver();
     }
   } else if (tempExists) {
     DeleteTempFile();
@@ -245,7 +281,15 @@ void OnlineFileDownloader::StartLoad() {
 }
 
 bool OnlineFileDownloader::StatusUpdate() {
+  if (!client_) {
+    if (!finished_) return true;  // not sent yet
+    Engine::Debug::LogErrorFormat("OnlineFileDownloader failed. url={0}\r\nerror= client is deleted.",
+                                  Engine::UrlForLog(url_));
+    errorMessage_ = "EngineWebRequest issue: client is deleted, download is aborted.";
+    return false;
+  }
   bool timedOut = false;
+  bool stalled = false;
   if (client_ && !client_->isDone()) {
     progress_ = static_cast<int>(client_->downloadProgress() * 100.f);
     if (progress_ == lastProgress_) {
@@ -255,13 +299,27 @@ bool OnlineFileDownloader::StatusUpdate() {
       lastProgress_ = progress_;
       timeOutCounting_ = 0;
     }
-    if (!timedOut) return true;
+    const double now = Engine::Time::realtimeSinceStartup();
+    if (lastByteTime_ < 0 || client_->downloadedBytes() != lastBytes_) {
+      lastBytes_ = client_->downloadedBytes();
+      lastByteTime_ = now;
+    } else {
+      stalled = now - lastByteTime_ > STALL_TIME_OUT_SECONDS;
+    }
+    if (!timedOut && !stalled) return true;
   }
 
   const std::string logUrl = Engine::UrlForLog(url_);
   if (timedOut) {
     Engine::Debug::LogErrorFormat("OnlineFileDownloader failed. url={0}\r\nerror= wait time out.", logUrl);
     errorMessage_ = "EngineWebRequest issue: download onhold timeout.";
+    transferFailed_ = true;
+  } else if (stalled) {
+    Engine::Debug::LogErrorFormat(
+        "OnlineFileDownloader failed. url={0}\r\nerror= nothing received for {1} seconds after {2} bytes.", logUrl,
+        STALL_TIME_OUT_SECONDS, lastBytes_);
+    errorMessage_ = Engine::Format("EngineWebRequest issue: nothing received for {0} seconds, download is aborted.",
+                                   STALL_TIME_OUT_SECONDS);
     transferFailed_ = true;
   } else if (std::string error = TransferError(); !error.empty()) {
     Engine::Debug::LogErrorFormat("OnlineFileDownloader failed. url={0}\r\nerror={1}", logUrl, error);
@@ -277,6 +335,17 @@ bool OnlineFileDownloader::StatusUpdate() {
 
 std::string OnlineFileDownloader::TransferError() const {
   if (client_->result() != Engine::WebRequestResult::Success) return client_->error();
+  // A web page where media was asked for (a captive portal, an error page sent with 200) is no media.
+  if (const auto type = client_->GetResponseHeader("Content-Type"); type && IsWebPageType(*type)) {
+    return "the answer is a web page (" + *type + "), not the file";
+  }
+  if (expectedBytes_ > 0) {
+    std::error_code ec;
+    const auto received = fs::file_size(tempFilePath(), ec);
+    if (ec || static_cast<std::int64_t>(received) != expectedBytes_) {
+      return Engine::Format("the body has {0} bytes, the file has {1}", ec ? 0 : received, expectedBytes_);
+    }
+  }
   // A body that ended early is no complete file, whatever the transport said.
   const auto announced = client_->GetResponseHeader("Content-Length");
   if (!announced) return {};
@@ -290,15 +359,12 @@ std::string OnlineFileDownloader::TransferError() const {
 }
 
 void OnlineFileDownloader::CancelLoad() {
-  if (finished_) {
-    client_.reset();
-    return;
-  }
-  Engine::Debug::LogErrorFormat("OnlineFileDownloader failed. url={0}\r\nerror= client is deleted.",
-                                Engine::UrlForLog(url_));
-  errorMessage_ = "EngineWebRequest issue: client is deleted, download is aborted.";
-  client_.reset();
-  EndCancelled();
+  if (!client_) return;
+  client_.reset();  // aborts a request that still runs, and removes its file
+  if (finished_) return;
+  // The progress task, when it still runs, notices the missing request in its next step.
+  DeleteTempFile();
+  EndCancelled(/*stopRoutine=*/false);
 }
 
 // ---- side-loaded copies ------------------------------------------------------------------------
@@ -384,9 +450,18 @@ void LocalFileDownloader::CancelLoad() {
 
 void LocalFileDownloader::TakenOver() {
   if (!deleteSource_) return;
+  if (addToFileList()) {
+    // The source goes only once the index that names its copy is on disk: a process killed in
+    // between keeps one of the two.
+    CacheManager::cacheProcessor()->WritePendingSave();
+    FileManager::Flush();
+  }
   std::error_code ec;
   fs::remove(url_, ec);
   ImportTakenOver(webURL_);
+  // Crash tests end the process here, as a kill right after the take-over would.
+  static const bool killAfterTakeOver = std::getenv("ORV_TEST_KILL_AFTER_SIDELOAD") != nullptr;
+  if (killAfterTakeOver) std::raise(SIGKILL);
 }
 
 // ---- cached files ------------------------------------------------------------------------------
@@ -419,7 +494,7 @@ std::shared_ptr<FileDownloader> FileDownloader::CreateFileDownloader(const Cache
     previous->CancelLoad();
   }
 
-  const std::string safeName = SafePathComponent(fileName);
+  const std::string safeName = SafeFileName(fileName);
   const bool cached = AreFilesDownloaded(std::vector<CacheKey>{keyObj});
   std::shared_ptr<FileDownloader> downloader;
   if (cached && !forceRedownload) {

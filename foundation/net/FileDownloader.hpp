@@ -30,6 +30,13 @@ namespace ZemkoLib {
 // The name reduced to one component that stays inside the folder it is joined to: what follows the
 // last "/" or "\", and "_" for a name that would be empty, "." or "..".
 std::string SafePathComponent(std::string_view name);
+// A short digest of a text that is the same in every run (8 hex digits).
+std::string NameDigest(std::string_view text);
+// SafePathComponent for a file or folder this player creates: at most MAX_FILE_NAME_BYTES bytes. A
+// longer name keeps its extension (when short) and the start of its stem, cut on a character
+// boundary, followed by "_" and the digest of the whole name, so different long names stay apart.
+inline constexpr std::size_t MAX_FILE_NAME_BYTES = 200;
+std::string SafeFileName(std::string_view name);
 
 class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_this<FileDownloader> {
  public:
@@ -38,10 +45,13 @@ class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_
   // Seconds without progress end an online download when this is on; downloads never time out by
   // default.
   static inline bool ENABLE_TIME_OUT = false;
+  // Real seconds in which an online download receives no byte before it fails; a slow download that
+  // still receives goes on. Always in force (a stalled server would otherwise hold a download for ever).
+  static inline double STALL_TIME_OUT_SECONDS = 60;
 
   // Joins the running download of the key (which moves to the new context), returns a finished stub
   // for a key whose file is cached, or starts a new download: a copy of the side-loaded file when the
-  // import map names the URL, else an HTTP GET. `fileName` is reduced to a single path component.
+  // import map names the URL, else an HTTP GET. `fileName` is made a SafeFileName.
   static std::shared_ptr<FileDownloader> CreateFileDownloader(const CacheKey& keyObj, const std::string& url,
                                                               const std::string& localPath,
                                                               const std::string& fileName,
@@ -79,6 +89,10 @@ class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_
   const std::string& tempFilePath() const { return tempFilePath_; }
   // 0..100; 100 once the content is complete.
   int progress() const { return progress_; }
+  // The size the file is known to have (from the project's document); an online download whose body
+  // has another size fails. 0: unknown, any size is taken.
+  void ExpectSize(std::int64_t bytes) { expectedBytes_ = bytes > 0 ? bytes : 0; }
+  std::int64_t expectedSize() const { return expectedBytes_; }
   bool addToFileList() const { return addToFileList_; }
 
   bool isAsync() const override { return true; }
@@ -99,11 +113,13 @@ class FileDownloader : public ContextLoaderBase, public std::enable_shared_from_
   virtual void StatusUpdateBegin() {}
   // Runs after the target file is in place.
   virtual void TakenOver() {}
-  // Ends the download without success: stops its task and removes the temporary file.
-  void EndCancelled();
+  // Ends the download without success and removes the temporary file; stops its task unless the
+  // task is to notice the end itself.
+  void EndCancelled(bool stopRoutine = true);
   void DeleteTempFile() const;
 
   int progress_ = 0;
+  std::int64_t expectedBytes_ = 0;
   bool transferFailed_ = false;  // the transfer ended with an error: the temporary file is not used
 
  private:
@@ -138,6 +154,8 @@ class OnlineFileDownloader final : public FileDownloader {
   Engine::WebRequestPtr client_;
   int lastProgress_ = 0;
   float timeOutCounting_ = 0;
+  std::uint64_t lastBytes_ = 0;
+  double lastByteTime_ = -1;  // real time at which the byte count last changed
 };
 
 // A copy of a side-loaded file, one chunk of 1 MiB per frame.

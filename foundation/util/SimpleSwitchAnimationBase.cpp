@@ -38,7 +38,7 @@ void SimpleSwitchAnimationBase::ResetValue() {
 }
 
 float SimpleSwitchAnimationBase::GetNextValue(float current, float target) const {
-  const float t = Engine::Math::Clamp01(valueSpeed() * Engine::Time::smoothUnscaledDeltaTime());
+  const float t = Engine::Math::Clamp01(valueSpeed() * Engine::Time::smoothDeltaTime());
   return current + (target - current) * t;
 }
 

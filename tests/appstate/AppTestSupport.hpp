@@ -25,6 +25,8 @@
 #include "engine/TestHost.hpp"
 #include "engine/platform/PicoSdk.hpp"
 #include "foundation/io/FileManager.hpp"
+#include "foundation/net/CacheManager.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
 #include "tests/content/ContentTestSupport.hpp"
 
 namespace OrvantaTest {
@@ -37,7 +39,8 @@ class AppWorld {
     // A developer build logs everything; the store build's filter has tests of its own.
     Engine::Application::profile().installMode = Engine::ApplicationInstallMode::DeveloperBuild;
     Engine::Application::folders().persistentDataPath = dir.path.string();
-    Orvanta::ProjectDataRoot::Set(dir.path.string());
+    Orvanta::ProjectDataRoot::Reset();  // the project files follow the installed cache processor
+    ZemkoLib::CacheManager::SetDefaultCacheProcessor();
   }
   ~AppWorld() {
     ZemkoLib::FileManager::Flush();

@@ -99,6 +99,8 @@ TEST_P(RootDocumentFailure, GivesTheErrorIdOfItsStep) {
   EXPECT_EQ(failure.errorId, c.errorId);
   EXPECT_EQ(failure.userMessage, Text(c.userMessageKey));
   EXPECT_NE(failure.techMessage.find(c.techMessagePart), std::string::npos) << failure.techMessage;
+  // The handling errors carry the stack of where they were thrown or found; the others none.
+  EXPECT_EQ(!failure.stackTrace.empty(), c.errorId == 102) << failure.stackTrace;
 }
 
 constexpr const char* kSmallRoot = R"({"updated": 1, "settings": {}, "scenes": [], "media": []})";

@@ -46,6 +46,9 @@ TEST_F(ApiUrls, FollowTheActiveAndTheBuiltInSetting) {
 
 TEST(ApiHubName, IsTheFirstLabelOfTheHost) {
   EXPECT_EQ(APICommunicationService::GetHubName("https://demo.example.com/base"), "demo");
+  // One project folder whatever the case of the host.
+  EXPECT_EQ(APICommunicationService::GetHubName("https://Demo.example.com"), "demo");
+  EXPECT_EQ(APICommunicationService::GetHubName("HTTPS://DEMO.EXAMPLE.COM/Base"), "demo");
   EXPECT_EQ(APICommunicationService::GetHubName("http://127.0.0.1:8080"), "127");
   EXPECT_EQ(APICommunicationService::GetHubName("http://localhost:8080"), "localhost");
   EXPECT_EQ(APICommunicationService::GetHubName("https://user@shop.example.com"), "shop");

@@ -178,6 +178,25 @@ TEST_F(ProjectCache, AProjectNameFromTheServerNamesOneFolderBelowProjects) {
   EXPECT_FALSE(fs::exists(root / "evil"));
 }
 
+TEST_F(ProjectCache, IndexEntriesOutsideTheContentsFolderAreDroppedAndNeverDeleted) {
+  Write(root / "data" / "precious.txt", "keep me");
+  Write(Contents() / "inside.jpg", "inside");
+  nlohmann::json index;
+  index["1"]["raw"] = (root / "data" / "precious.txt").string();
+  index["2"]["raw"] = (Contents() / ".." / ".." / ".." / "precious.txt").string();
+  index["3"]["raw"] = "inside.jpg";  // relative: counts from the contents folder
+  Write(ProjectFolder() / "CachedList.json", index.dump());
+  Install("demo");
+
+  const auto record = [&](int id) { return MediaSourceUrlStruct{id, MediaQualityType::raw, server->Url("/m"), "m", 0}; };
+  EXPECT_EQ(CacheManager::GetCachedFilePath(record(1), false), "");
+  EXPECT_EQ(CacheManager::GetCachedFilePath(record(2), false), "");
+  EXPECT_EQ(CacheManager::GetCachedFilePath(record(3), false), (Contents() / "inside.jpg").string());
+  CacheManager::RemoveItems(std::vector<MediaSourceUrlStruct>{record(1), record(2)});
+  EXPECT_EQ(Read(root / "data" / "precious.txt"), "keep me");
+  EXPECT_EQ(StoredIndex(), (nlohmann::json{{"3", {{"raw", (Contents() / "inside.jpg").string()}}}}));
+}
+
 TEST_F(ProjectCache, AnUnreadableIndexStartsEmpty) {
   Write(ProjectFolder() / "CachedList.json", "{\"7\": {\"noSuchQuality\": \"/x\"}}");
   Install("demo");

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "content/LogicSaveData.hpp"
+#include "content/SceneListData.hpp"
 #include "appstate/AppManager.hpp"
 #include "appstate/DataContainer.hpp"
 #include "appstate/LumoraCacheProcessor.hpp"
@@ -177,6 +179,35 @@ TEST_F(CatalogueOnDisk, WholeSceneDownloadsIntoTheProjectCacheWithProgressUpToHu
   EXPECT_EQ(catalogue->GetMediaSourceMainFilePath(1, Orvanta::MediaQualityType::raw, false), ContentFile(1).string());
 }
 
+TEST_F(CatalogueOnDisk, TheAllScenesSceneIsNeverStored) {
+  Serve(1, 20000);
+  Serve(2, 20000);
+  Merge({.scenes = {{1, {1}}, {2, {2}}}});
+  Size(SceneDataManager::AllScenesId);
+  Outcome outcome;
+  Download(SceneDataManager::AllScenesId, outcome);
+  ASSERT_TRUE(StepUntilEnded(outcome));
+  ASSERT_EQ(outcome.successes, 1);
+  ASSERT_TRUE(StepUntilIdle());
+  world.host.Step(2);
+  ZemkoLib::FileManager::Flush();
+  EXPECT_TRUE(fs::exists(ContentFile(2)));
+  for (const auto& entry : fs::directory_iterator(ProjectPath("SceneData"))) {
+    EXPECT_EQ(entry.path().filename().string().find("Scene_-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(CatalogueOnDisk, ProjectFilesFollowTheInstalledCache) {
+  EXPECT_EQ(Orvanta::LogicSaveData().filePath(), ProjectPath("LogicSaveData.json").string());
+  // The project library installs the default cache again: the files go to the data folder.
+  CacheManager::SetDefaultCacheProcessor();
+  EXPECT_EQ(Orvanta::LogicSaveData().filePath(), world.Path("LogicSaveData.json").string());
+  EXPECT_EQ(Orvanta::SceneListData().filePath(), world.Path("SceneList.json").string());
+  CacheManager::SetCacheProcessor(std::make_shared<LumoraCacheProcessor>("other"));
+  EXPECT_EQ(Orvanta::LogicSaveData().filePath(), world.Path("Projects/other/LogicSaveData.json").string());
+  EXPECT_EQ(Orvanta::SceneDataModel(3, "x").filePath(), world.Path("Projects/other/SceneData/Scene_3_False.json").string());
+}
+
 TEST_F(CatalogueOnDisk, SizesCountWhatIsMissing) {
   Serve(1, 1048576);
   Merge({.scenes = {{1, {1}}, {2, {}}}});
@@ -227,9 +258,10 @@ TEST_P(StorageCheck, RefusedDownloadStartsNothing) {
     EXPECT_FALSE(fs::exists(ContentFile(1)));
     EXPECT_TRUE(TempFiles().empty());
   } else {
-    EXPECT_TRUE(outcome.errors.empty());
-    EXPECT_EQ(outcome.successes, 1);
-    EXPECT_TRUE(fs::exists(ContentFile(1)));
+    // The download goes out; the served file is smaller than the record claims, so it then fails
+    // the size check (203) rather than the storage check.
+    EXPECT_EQ(outcome.errors, std::vector<int>{203});
+    EXPECT_EQ(MediaRequests(1), 1u);
   }
 }
 
@@ -327,6 +359,65 @@ TEST_F(CatalogueOnDisk, FailedFileIsReportedOnceAndTheRestArrives) {
   EXPECT_EQ(retry.successes, 1);
   EXPECT_EQ(MediaRequests(2), 1u);
 }
+
+// Answers that must not end up in the cache as the file: each fails the download with 203.
+struct MediaFaultCase {
+  const char* name;
+  Fault fault;
+};
+
+class MediaFault : public CatalogueOnDisk, public ::testing::WithParamInterface<MediaFaultCase> {
+ protected:
+  void SetUp() override {
+    CatalogueOnDisk::SetUp();
+    savedStall = FileDownloader::STALL_TIME_OUT_SECONDS;
+    FileDownloader::STALL_TIME_OUT_SECONDS = 2;  // two seconds of the host's clock: 120 frames
+  }
+  void TearDown() override {
+    FileDownloader::STALL_TIME_OUT_SECONDS = savedStall;
+    CatalogueOnDisk::TearDown();
+  }
+  double savedStall = 0;
+};
+
+TEST_P(MediaFault, EndsInTheErrorPathAndCachesNothing) {
+  Serve(1, 40000);
+  Serve(2, 40000);
+  Merge({.scenes = {{1, {1, 2}}}});
+  Size(1);
+  server->InjectFault("/media/m1", GetParam().fault);
+
+  Outcome outcome;
+  Download(1, outcome);
+  ASSERT_TRUE(StepUntilIdle());
+  world.host.Step(2);
+  ASSERT_EQ(outcome.errors, std::vector<int>{203});
+  EXPECT_EQ(outcome.successes, 0);
+  EXPECT_FALSE(fs::exists(ContentFile(1)));
+  EXPECT_TRUE(TempFiles().empty());
+  EXPECT_TRUE(fs::exists(ContentFile(2)));  // the sound file of the scene still arrives
+  ZemkoLib::FileManager::Flush();
+  const auto index = nlohmann::json::parse(ReadText(ProjectPath("CachedList.json")));
+  EXPECT_FALSE(index.contains("1"));
+  EXPECT_TRUE(index.contains("2"));
+  EXPECT_FALSE(catalogue->GetSceneData(1, false)->userDownloaded);
+
+  // Once the server answers properly the file arrives.
+  server->ClearFaults();
+  Outcome retry;
+  Download(1, retry);
+  ASSERT_TRUE(StepUntilEnded(retry));
+  EXPECT_EQ(retry.successes, 1);
+  EXPECT_EQ(ReadText(ContentFile(1)), Bytes(40000, 'a' + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MediaFault,
+    ::testing::Values(MediaFaultCase{"Stall", Fault::Stall()},
+                      MediaFaultCase{"WebPage", Fault::Garbage("<html><body>Sign in to the network</body></html>")
+                                                    .WithContentType("text/html; charset=utf-8")},
+                      MediaFaultCase{"WrongSize", Fault::Garbage(Bytes(1000, 'z')).WithContentType("image/jpeg")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CatalogueOnDisk, RestartAfterAnInterruptedRunRepairsTheCatalogue) {
   Serve(1, 30000);

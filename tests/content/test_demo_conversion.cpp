@@ -126,7 +126,7 @@ TEST_F(DemoProject, MediaSources) {
   const MediaSourceDict& media = data().mediaSourceDict;
   std::vector<int> ids;
   for (const auto& [id, source] : media) ids.push_back(id);
-  EXPECT_EQ(ids, (std::vector<int>{10, 11, 12, 13, 14, 20, 21, 22, 30, 31, 32, 33, 34, 35, 36, 37, 40}));
+  EXPECT_EQ(ids, (std::vector<int>{10, 11, 12, 13, 14, 15, 20, 21, 22, 30, 31, 32, 33, 34, 35, 36, 37, 40}));
 
   const MediaSourceData& lobby = media.at(10);
   EXPECT_EQ(lobby.id, 10);
@@ -170,19 +170,32 @@ TEST_F(DemoProject, MediaSources) {
   EXPECT_TRUE(media.at(32).HasQuality(Q::typeOgg));
   EXPECT_EQ(media.at(40).GetFileName(Q::raw), "40_raw_cube_obj");
 
-  // Every URL names a file of the project's media folder.
+  // Every URL names a file of the project's media folder, with the size the document states (a
+  // download of another size fails). The grand tour's medium is made by the demo media script, at
+  // the size the script pads it to.
   const std::string prefix = std::string(Server) + "/media/";
+  const std::string script = OrvantaTest::ReadText(OrvantaTest::SourcePath("tools/gen-demo-media.sh"));
   for (const auto& [id, source] : media) {
     for (const auto& [quality, url] : source.urls) {
-      ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
-      EXPECT_TRUE(std::filesystem::is_regular_file(OrvantaTest::SourcePath("assets/demo/media/" + url.substr(prefix.size()))))
-          << url;
+      SCOPED_TRACE(url);
+      ASSERT_EQ(url.rfind(prefix, 0), 0u);
+      const std::string name = url.substr(prefix.size());
+      ASSERT_TRUE(source.fileSizes.contains(quality));
+      const std::int64_t stated = source.fileSizes.at(quality);
+      if (name == "tour_360_8k.mp4") {
+        EXPECT_NE(script.find("tour_bytes=" + std::to_string(stated)), std::string::npos);
+        EXPECT_GT(stated, 50 * 1048576) << "larger than the limit of the download question";
+        continue;
+      }
+      const auto file = OrvantaTest::SourcePath("assets/demo/media/" + name);
+      ASSERT_TRUE(std::filesystem::is_regular_file(file));
+      EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(file)), stated);
     }
   }
 }
 
 TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
-  ASSERT_EQ(data().sceneDataList.size(), 5u);
+  ASSERT_EQ(data().sceneDataList.size(), 6u);
   struct Expected {
     int id;
     std::string name;
@@ -201,18 +214,21 @@ TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
       {1, "Lobby", 638703126000000000, -90, CommandType::none, CommandType::none, 0, true, 80, 33,
        {{10, {Q::res4k}}, {33, {Q::raw}}, {20, {Q::thumb}}, {21, {Q::thumb}}, {30, {Q::resFullHD}}, {31, {Q::resHD}},
         {22, {Q::thumb}}, {32, {Q::typeMp3}}, {34, {Q::thumb}}, {35, {Q::thumb}}, {36, {Q::thumb}}},
-       {1, 2}},
+       {1, 2, 6}},
       {2, "Garden", 638703648000000000, 45, CommandType::none, CommandType::none, 0, false, 100, 0,
        {{11, {Q::raw}}, {20, {Q::thumb}}, {21, {Q::thumb}}, {37, {Q::typeMp3}}, {40, {Q::raw}}},
-       {1}},
+       {1, 6}},
       {3, "Canyon", 638704656000000000, 0, CommandType::clearWatchCount, CommandType::forward, 4, false, 100, 0,
        {{12, {Q::resFullHD}}, {21, {Q::thumb}}},
-       {1, 2, 4, 5}},
+       {1, 2, 4, 5, 6}},
       {4, "Cube room", 638704674000000000, -180, CommandType::none, CommandType::none, 0, false, 100, 0,
        {{13, {Q::raw}}, {20, {Q::thumb}}},
-       {1, 2, 5}},
+       {1, 2, 5, 6}},
       {5, "Half dome", 638705340000000000, 0, CommandType::none, CommandType::back, 0, false, 100, 0,
        {{14, {Q::raw}}},
+       {1, 2, 6}},
+      {6, "Grand tour", 638706312000000000, 0, CommandType::none, CommandType::back, 0, false, 100, 0,
+       {{15, {Q::res4k}}},
        {1, 2}},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {

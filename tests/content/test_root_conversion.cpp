@@ -86,7 +86,7 @@ TEST(RootConversion, EveryFailureNamesItsStepAndPath) {
               1)
         << c.fixture;
   }
-  RootDocumentError error{4, "a scene needs its meta", "$.scenes[1].meta"};
+  RootDocumentError error{4, "a scene needs its meta", "$.scenes[1].meta", {}};
   EXPECT_EQ(error.TechnicalMessage(), "Error at step 4, msg=\r\na scene needs its meta, \r\npath=$.scenes[1].meta");
   EXPECT_EQ(ConvertOk(Fixture("minimal.json")).data.sceneDataList.size(), 1u);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <limits>
 #include <random>
 #include <set>
@@ -178,40 +180,93 @@ TEST(WireModel, RelatedScenesOfOneScene) {
   EXPECT_EQ(std::set<int>(scene.relatedSceneIds.begin(), scene.relatedSceneIds.end()), (std::set<int>{0, 5, 3, 11}));
 }
 
-// The related scenes as the reference walk finds them: scene by scene, the breadth-first closure of
-// its links, without the scene itself, added to its links.
-std::vector<std::set<int>> ReferenceClosure(ApiARootModel root) {
-  std::vector<std::set<int>> out;
-  for (ApiSceneModel& scene : root.scenes) {
-    IdSet ids = root.RetrieveAllRelatedIds(scene.relatedSceneIds);
-    ids.erase(scene.sceneId);
-    for (int id : ids) scene.relatedSceneIds.insert(id);
+// The related scenes as the walk of the document reader is described, step by step: scene by scene
+// in document order, the breadth-first closure of its links over the lists as they stand (copies of
+// the sets at every level), without the scene itself, added to its links. The order of the ids
+// counts: it reaches the stored scene files and the download order.
+std::vector<std::vector<int>> ReferenceWalk(std::vector<ApiSceneModel> scenes) {
+  std::map<int, std::size_t> sceneOfId;
+  for (std::size_t i = 0; i < scenes.size(); ++i) sceneOfId[scenes[i].sceneId] = i;
+  const auto allRelated = [&](const IdSet& initIds) {
+    IdSet result = initIds;
+    IdSet frontier = initIds;
+    while (!frontier.empty()) {
+      IdSet next = result;
+      for (int id : frontier) {
+        if (const auto found = sceneOfId.find(id); found != sceneOfId.end()) {
+          for (int related : scenes[found->second].relatedSceneIds) next.insert(related);
+        }
+      }
+      IdSet fresh;
+      for (int id : next) {
+        if (!result.contains(id)) fresh.insert(id);
+      }
+      frontier = fresh;
+      result = next;
+    }
+    return result;
+  };
+  std::vector<std::vector<int>> out;
+  for (ApiSceneModel& scene : scenes) {
+    IdSet gathered = scene.relatedSceneIds;
+    for (int id : allRelated(scene.relatedSceneIds)) gathered.insert(id);
+    gathered.erase(scene.sceneId);
+    for (int id : gathered) scene.relatedSceneIds.insert(id);
     out.emplace_back(scene.relatedSceneIds.begin(), scene.relatedSceneIds.end());
   }
   return out;
 }
 
-TEST(WireModel, RelatedScenesMatchTheReferenceWalk) {
+TEST(WireModel, RelatedScenesFollowTheWalkInItsOrder) {
   std::mt19937 rng(20241226);
-  for (int round = 0; round < 60; ++round) {
-    const int sceneCount = 1 + static_cast<int>(rng() % 24);
+  for (int round = 0; round < 300; ++round) {
+    const int sceneCount = 1 + static_cast<int>(rng() % (round < 150 ? 12 : 60));
+    const int maxLinks = 1 + static_cast<int>(rng() % 5);
     ApiARootModel root;
     for (int i = 0; i < sceneCount; ++i) {
       ApiSceneModel scene;
       scene.sceneId = 1 + static_cast<int>(rng() % (sceneCount + 2));  // some repeated, some links go nowhere
-      const int links = static_cast<int>(rng() % 4);
+      const int links = static_cast<int>(rng() % (maxLinks + 1));
       for (int l = 0; l < links; ++l) scene.relatedSceneIds.insert(static_cast<int>(rng() % (sceneCount + 4)));
       root.scenes.push_back(scene);
     }
     for (std::size_t i = 0; i < root.scenes.size(); ++i) root.mediaDict.insert_or_assign(root.scenes[i].sceneId, i);
-    const std::vector<std::set<int>> expected = ReferenceClosure(root);
+    const std::vector<std::vector<int>> expected = ReferenceWalk(root.scenes);
 
     root.ScanRelatedId();
     for (std::size_t i = 0; i < root.scenes.size(); ++i) {
-      EXPECT_EQ(std::set<int>(root.scenes[i].relatedSceneIds.begin(), root.scenes[i].relatedSceneIds.end()), expected[i])
+      EXPECT_EQ(std::vector<int>(root.scenes[i].relatedSceneIds.begin(), root.scenes[i].relatedSceneIds.end()),
+                expected[i])
           << "round " << round << " scene " << i;
     }
+    // The member walk over the finished lists gives each scene's closure in the same way.
+    for (const ApiSceneModel& scene : root.scenes) {
+      IdSet all = root.RetrieveAllRelatedIds(scene.relatedSceneIds);
+      all.erase(scene.sceneId);
+      for (int id : all) EXPECT_TRUE(scene.relatedSceneIds.contains(id)) << "round " << round;
+    }
   }
+}
+
+TEST(WireModel, RelatedScenesComeLevelByLevel) {
+  // In document order: 3 -> 4; 1 -> 2, 3; 2 -> 5; 4; 5 -> 6; 6.
+  ApiARootModel root;
+  for (const auto& [id, links] : std::vector<std::pair<int, std::vector<int>>>{
+           {3, {4}}, {1, {2, 3}}, {2, {5}}, {4, {}}, {5, {6}}, {6, {}}}) {
+    ApiSceneModel scene;
+    scene.sceneId = id;
+    for (int link : links) scene.relatedSceneIds.insert(link);
+    root.scenes.push_back(scene);
+  }
+  for (std::size_t i = 0; i < root.scenes.size(); ++i) root.mediaDict.insert_or_assign(root.scenes[i].sceneId, i);
+  root.ScanRelatedId();
+  const auto ids = [&](int index) {
+    return std::vector<int>(root.scenes[index].relatedSceneIds.begin(), root.scenes[index].relatedSceneIds.end());
+  };
+  // Scene 1: its links 2, 3; then what they reach (5 from 2, 4 from 3); then 6 from 5.
+  EXPECT_EQ(ids(1), (std::vector<int>{2, 3, 5, 4, 6}));
+  EXPECT_EQ(ids(0), (std::vector<int>{4}));
+  EXPECT_EQ(ids(2), (std::vector<int>{5, 6}));
 }
 
 TEST(WireModel, MissingScenesAreLoggedOnce) {

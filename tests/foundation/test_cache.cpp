@@ -144,6 +144,37 @@ TEST_F(Cache, TheIndexSurvivesARestartAndDropsEntriesWhoseFilesAreGone) {
   EXPECT_EQ(CacheManager::GetCachedFilePath(Url("/a.txt"), false), (CacheFolder() / "a.txt").string());
 }
 
+TEST_F(Cache, IndexEntriesOutsideTheCacheFolderAreDroppedAndNeverDeleted) {
+  WriteFile(dataFolder / "precious.txt", "keep me");
+  WriteFile(CacheFolder() / "inside.txt", "inside");
+  const nlohmann::json entries{{"http://x/abs", (dataFolder / "precious.txt").string()},
+                               {"http://x/up", (CacheFolder() / ".." / "precious.txt").string()},
+                               {"http://x/rel", "inside.txt"}};
+  WriteFile(IndexFile(), nlohmann::json{{"urlToFileDict", entries}}.dump());
+  OrvantaTest::LogCapture log;
+  CacheManager::SetDefaultCacheProcessor();
+  EXPECT_EQ(log.CountContaining(LogType::Warning, "a cache entry outside the cache folder is dropped"), 2);
+
+  EXPECT_EQ(CacheManager::GetCachedFilePath(std::string("http://x/abs"), false), "");
+  EXPECT_EQ(CacheManager::GetCachedFilePath(std::string("http://x/up"), false), "");
+  EXPECT_EQ(CacheManager::GetCachedFilePath(std::string("http://x/rel"), false), (CacheFolder() / "inside.txt").string());
+  CacheManager::RemoveItems({std::string("http://x/abs"), std::string("http://x/up")});
+  EXPECT_EQ(OrvantaTest::ReadFile(dataFolder / "precious.txt"), "keep me");
+  EXPECT_EQ(StoredEntries(), nlohmann::json({{"http://x/rel", (CacheFolder() / "inside.txt").string()}}));
+}
+
+TEST_F(Cache, TheIndexKeepsTheOrderInWhichFilesArrived) {
+  const std::vector<std::string> names{"z.txt", "a.txt", "m.txt"};
+  for (const std::string& name : names) {
+    ServeFile(name, name);
+    ASSERT_TRUE(Finish(CacheManager::CacheContent(Url("/" + name), name, context)));
+  }
+  const auto stored = nlohmann::ordered_json::parse(StoredIndex()).at("urlToFileDict");
+  std::vector<std::string> urls;
+  for (const auto& [url, path] : stored.items()) urls.push_back(url);
+  EXPECT_EQ(urls, (std::vector<std::string>{Url("/z.txt"), Url("/a.txt"), Url("/m.txt")}));
+}
+
 TEST_F(Cache, AnUnreadableIndexStartsEmptyAndIsWrittenAnew) {
   WriteFile(IndexFile(), "{\"urlToFileDict\": {\"http://x/a\": ");
   OrvantaTest::LogCapture log;
@@ -188,6 +219,59 @@ TEST_F(Cache, FileNamesFromTheServerStayInTheCacheFolder) {
   }
   EXPECT_FALSE(fs::exists(dataFolder / "escape.txt"));
   EXPECT_FALSE(fs::exists(temp.path() / "escape.txt"));
+}
+
+struct LongNameCase {
+  const char* name;
+  std::string fileName;
+  const char* extension;  // kept at the end of the stored name
+};
+
+class LongFileName : public Cache, public ::testing::WithParamInterface<LongNameCase> {};
+
+TEST_P(LongFileName, IsCutToTwoHundredBytesAndStaysApartFromItsNeighbours) {
+  const std::string& name = GetParam().fileName;
+  ServeFile("x.bin", "content");
+  std::vector<std::string> stored;
+  for (const std::string& variant : {name, name.substr(0, name.size() - 5) + "Z" + name.substr(name.size() - 4)}) {
+    const std::string url = Url("/x.bin?v=" + std::to_string(stored.size()));
+    ASSERT_TRUE(Finish(CacheManager::CacheContent(url, variant, context)));
+    const fs::path file = CacheManager::GetCachedFilePath(url, false);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(OrvantaTest::ReadFile(file), "content");
+    EXPECT_EQ(file.parent_path(), CacheFolder());
+    const std::string fileName = file.filename().string();
+    EXPECT_LE(fileName.size(), ZemkoLib::MAX_FILE_NAME_BYTES);
+    EXPECT_TRUE(fileName.ends_with(GetParam().extension)) << fileName;
+    EXPECT_EQ(fileName.substr(0, 20), name.substr(0, 20));
+    stored.push_back(fileName);
+  }
+  EXPECT_NE(stored[0], stored[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongFileName,
+    ::testing::Values(LongNameCase{"Ascii", std::string(5000, 'a') + ".mp4", ".mp4"},
+                      // "é" is two bytes: the cut never splits it.
+                      LongNameCase{"TwoByteCharacters", [] {
+                                     std::string n;
+                                     for (int i = 0; i < 300; ++i) n += "\xc3\xa9";
+                                     return n + ".jpg";
+                                   }(), ".jpg"},
+                      LongNameCase{"NoExtension", std::string(300, 'b'), ""},
+                      LongNameCase{"LongExtension", "clip." + std::string(400, 'e'), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SafeFileName, ShortNamesStayAsTheyAreAndCutsEndOnACharacter) {
+  EXPECT_EQ(ZemkoLib::SafeFileName("../cover.jpg"), "cover.jpg");
+  EXPECT_EQ(ZemkoLib::SafeFileName(std::string(200, 'a')), std::string(200, 'a'));
+  std::string accented;
+  for (int i = 0; i < 150; ++i) accented += "\xc3\xa9";
+  const std::string cut = ZemkoLib::SafeFileName(accented);
+  EXPECT_LE(cut.size(), 200u);
+  const std::string stem = cut.substr(0, cut.find('_'));
+  EXPECT_EQ(stem.size() % 2, 0u);
+  EXPECT_EQ(stem, accented.substr(0, stem.size()));
 }
 
 TEST_F(Cache, PinnedLoadersSurvivePartialClearing) {

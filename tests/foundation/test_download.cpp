@@ -1,14 +1,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include "engine/Task.hpp"
 #include "foundation/net/NetworkConstant.hpp"
 #include "foundation/net/UrlSizeManager.hpp"
 #include "test_download_support.hpp"
+#include "tests/support/ChildProcess.hpp"
 
 namespace fs = std::filesystem;
 using Engine::LogType;
@@ -115,6 +123,35 @@ TEST_F(Download, CancelledMidWayLeavesNothingBehind) {
   EXPECT_TRUE(retry->success());
 }
 
+TEST_F(Download, OnlyARunningTaskReportsTheCancelAsAnError) {
+  ServeFile("media/clip.bin", Pattern(100000));
+  server->InjectFault("/media/clip.bin", Fault::Stall());
+  const std::string url = Url("/media/clip.bin");
+  for (const bool waiting : {false, true}) {
+    SCOPED_TRACE(waiting ? "waiting without a context" : "running");
+    OrvantaTest::LogCapture log;
+    DownloadHost* host = NewHost("cancel host");
+    auto downloader = Start(url, "clip.bin", host);
+    ASSERT_TRUE(StepUntil([&] { return fs::exists(downloader->tempFilePath()); }));
+    if (waiting) host->gameObject()->SetActive(false);
+    this->host.Step(2);
+    FileDownloader::CancelDownload(url);
+    EXPECT_TRUE(downloader->finished());
+    EXPECT_FALSE(downloader->success());
+    EXPECT_FALSE(fs::exists(downloader->tempFilePath()));
+    this->host.Step(5);
+    const int reported = log.CountContaining(LogType::Error, "error= client is deleted.");
+    if (waiting) {
+      EXPECT_EQ(reported, 0);
+      EXPECT_EQ(downloader->errorMessage(), "");
+    } else {
+      EXPECT_EQ(reported, 1);
+      EXPECT_EQ(downloader->errorMessage(), "EngineWebRequest issue: client is deleted, download is aborted.");
+    }
+    EXPECT_TRUE(FilesIn(CacheFolder()).empty());
+  }
+}
+
 TEST_F(Download, TwoRequestsForOneKeyShareOneDownload) {
   ServeFile("media/clip.bin", Pattern(150000));
   const std::string url = Url("/media/clip.bin");
@@ -210,11 +247,13 @@ TEST_F(Download, StallTimeOutEndsAWaitingDownloadWhenSwitchedOn) {
   ServeFile("media/clip.bin", Pattern(1000));
   server->InjectFault("/media/clip.bin", Fault::Stall());
   FileDownloader::ENABLE_TIME_OUT = true;
+  const double stall = std::exchange(FileDownloader::STALL_TIME_OUT_SECONDS, 1e9);  // only the 120 s apply
   host.SetFrameRate(2);  // frame time counts towards the 120 s
 
   auto downloader = Start(Url("/media/clip.bin"));
   const bool finished = Finish(downloader);
   FileDownloader::ENABLE_TIME_OUT = false;
+  FileDownloader::STALL_TIME_OUT_SECONDS = stall;
   ASSERT_TRUE(finished);
   EXPECT_EQ(downloader->errorMessage(), "EngineWebRequest issue: download onhold timeout.");
   EXPECT_TRUE(FilesIn(CacheFolder()).empty());
@@ -341,6 +380,52 @@ TEST_F(SideLoad, MapNamesNeverReachOutsideTheImportFolder) {
     EXPECT_EQ(ReadFile(CacheFolder() / "x"), "inside");
     EXPECT_EQ(ReadFile(externalFolder / "x"), "outside");
   }
+}
+
+// A side-loaded file of the crash test, and the folders a child process works in.
+constexpr const char* kCrashUrl = "http://cdn.test/media/video.mp4";
+std::string CrashVideo() { return Pattern(1500000, 'k'); }
+
+class SideLoadCrash : public SideLoad {
+ protected:
+  // Moves this process's device folders to those below root and installs a fresh default cache.
+  void UseFolders(const fs::path& root) {
+    dataFolder = root / "data";
+    externalFolder = root / "external";
+    fs::create_directories(dataFolder);
+    Engine::Application::folders().persistentDataPath = dataFolder.string();
+    Engine::Application::folders().externalStoragePath = externalFolder.string();
+    ZemkoLib::PlatformSpec::ResetForTests();
+    CacheManager::SetDefaultCacheProcessor();
+  }
+};
+
+// Runs only as a child of the test below: takes over one side-loaded file in the given folders.
+TEST_F(SideLoadCrash, DISABLED_Child) {
+  const char* root = std::getenv("ORV_SIDELOAD_CHILD_ROOT");
+  if (!root) return;
+  UseFolders(root);
+  LoadMap({{kCrashUrl, "video.mp4"}});
+  auto copy = Start(kCrashUrl, "video.mp4");
+  Finish(copy);
+}
+
+TEST_F(SideLoadCrash, AKillRightAfterTheTakeOverKeepsTheFileIndexed) {
+  const fs::path root = temp.path() / "device";
+  WriteFile(root / "external" / "VandrelImportData" / "video.mp4", CrashVideo());
+  const pid_t child = OrvantaTest::StartTestChild(
+      "SideLoadCrash.DISABLED_Child", {"ORV_SIDELOAD_CHILD_ROOT=" + root.string(), "ORV_TEST_KILL_AFTER_SIDELOAD=1"});
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child did not reach the take-over";
+
+  // The next start finds the copy in its index, so nothing is downloaded again.
+  UseFolders(root);
+  EXPECT_FALSE(fs::exists(ImportFolder() / "video.mp4"));
+  EXPECT_EQ(CacheManager::GetCachedFilePath(kCrashUrl, false), (CacheFolder() / "video.mp4").string());
+  EXPECT_EQ(ReadFile(CacheFolder() / "video.mp4"), CrashVideo());
+  EXPECT_TRUE(FileDownloader::AreFilesDownloaded(std::vector<CacheKey>{kCrashUrl}));
 }
 
 TEST_F(SideLoad, UnusableMapsAndEntriesAreSkipped) {

@@ -16,6 +16,7 @@
 
 #include "foundation/io/FileManager.hpp"
 #include "foundation/io/FileStorageManager.hpp"
+#include "tests/support/ChildProcess.hpp"
 
 namespace fs = std::filesystem;
 
@@ -49,25 +50,11 @@ class TempDir {
   fs::path path;
 };
 
-// Starts this program on the helper test with the given mode; the child's stdout goes nowhere.
-// Everything the child needs is made before fork(), so that it runs only exec-safe calls.
+// Starts this program on the helper test with the given mode.
 pid_t StartChild(const std::string& mode, const std::string& path, int fd) {
-  std::vector<std::string> env{"ORV_FM_CHILD_MODE=" + mode, "ORV_FM_CHILD_PATH=" + path,
-                               "ORV_FM_CHILD_FD=" + std::to_string(fd)};
-  for (char** e = environ; *e; ++e) {
-    if (!std::string_view(*e).starts_with("ORV_FM_CHILD_")) env.emplace_back(*e);
-  }
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const char* argv[] = {"tests_foundation", "--gtest_filter=DISABLED_FileManagerChild.Run",
-                        "--gtest_also_run_disabled_tests", nullptr};
-  pid_t pid = ::fork();
-  if (pid != 0) return pid;
-  int devnull = ::open("/dev/null", O_WRONLY);
-  if (devnull >= 0) ::dup2(devnull, STDOUT_FILENO);
-  ::execve("/proc/self/exe", const_cast<char* const*>(argv), envp.data());
-  ::_exit(127);
+  return OrvantaTest::StartTestChild("DISABLED_FileManagerChild.Run", {"ORV_FM_CHILD_MODE=" + mode,
+                                                                        "ORV_FM_CHILD_PATH=" + path,
+                                                                        "ORV_FM_CHILD_FD=" + std::to_string(fd)});
 }
 
 }  // namespace
@@ -124,6 +111,42 @@ TEST(FileManagerCrash, AWriterKilledMidWriteLeavesAWholeVersion) {
     EXPECT_TRUE(std::all_of(content.begin(), content.end(), [letter](char c) { return c == letter; }))
         << "the file mixes two versions";
   }
+}
+
+TEST(FileManagerCrash, LeftoversOfKilledWritersAreRemovedAndNothingElse) {
+  TempDir dir;
+  const std::string target = (dir.path / "sub" / "state.bin").string();
+  fs::create_directories(dir.path / "sub");
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = StartChild("kill", target, pipeFds[1]);
+  ASSERT_GT(child, 0);
+  ::close(pipeFds[1]);
+  char token;
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(::read(pipeFds[0], &token, 1), 1);  // the target exists
+  ::kill(child, SIGKILL);  // most likely in the middle of the next write
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(pipeFds[0]);
+  // Names like the writer's that are not its leftovers stay.
+  const std::string alive = (dir.path / ("x.json.tmp-" + std::to_string(::getpid()) + "-1")).string();
+  const std::string other = (dir.path / "notes.tmp-abc").string();
+  std::ofstream(alive) << "mine";
+  std::ofstream(other) << "notes";
+  std::ofstream(dir.path / "sub" / ("y.json.tmp-" + std::to_string(child) + "-7")) << "half";
+
+  const auto leftovers = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path / "sub"))
+      count += entry.path().filename().string().find(".tmp-" + std::to_string(child)) != std::string::npos;
+    return count;
+  };
+  ASSERT_GE(leftovers(), 1);
+  EXPECT_GE(ZemkoLib::FileStorageManager::RemoveLeftoverTemporaries(dir.path.string()), 1);
+  EXPECT_EQ(leftovers(), 0);
+  EXPECT_TRUE(fs::exists(alive));
+  EXPECT_TRUE(fs::exists(other));
+  EXPECT_EQ(ReadAll(target).size(), kKillContentSize);
 }
 
 TEST(FileManagerCrash, ANormalExitWritesWhatIsStillQueued) {

@@ -200,6 +200,29 @@ TEST_F(JsonRequest, PostSendsTheFieldsOfAJsonRecord) {
   EXPECT_EQ(requests[0].fields.at("userMsg"), "");
 }
 
+TEST_F(JsonRequest, OtherMethodsGoOutWithoutBodyOrQueryAndNeverThrow) {
+  ServeFile("answer.json", "{}");
+  for (const char* method : {RequestMethod::PUT, "DELETE"}) {
+    SCOPED_TRACE(method);
+    server->ClearRequests();
+    Outcome<std::string>* outcome = nullptr;
+    ASSERT_NO_THROW(outcome = &Send<std::string>(Url("/answer.json"), method, {{"deviceCode", "AB12"}}));
+    Finish(*outcome);
+    EXPECT_EQ(outcome->errorCalls, 1);  // the content server refuses the method
+    EXPECT_EQ(outcome->successCalls, 0);
+    const auto requests = server->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, method);
+    EXPECT_TRUE(requests[0].fields.empty()) << "neither body nor query";
+  }
+  // A method that could not be sent as it stands fails like any other request.
+  Outcome<std::string>* broken = nullptr;
+  ASSERT_NO_THROW(broken = &Send<std::string>(Url("/answer.json"), "GET /x HTTP/1.1\r\nHost: y\r\n"));
+  Finish(*broken);
+  EXPECT_EQ(broken->errorCalls, 1);
+  EXPECT_EQ(broken->error, "Invalid request method");
+}
+
 TEST_F(JsonRequest, PostWithoutFieldsLogsAndIsStillSent) {
   auto& outcome = Send<std::string>(Url("/api/device/report"), RequestMethod::POST);
   EXPECT_EQ(log.Count(LogType::Error, "BaseCommunication Post nothing is not right."), 1);

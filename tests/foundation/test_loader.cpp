@@ -120,6 +120,10 @@ TEST_P(TextureFailure, ReportsOneErrorAndNoTexture) {
   Finish(seen);
   EXPECT_EQ(seen.errorCalls, 1);
   EXPECT_TRUE(seen.error.starts_with("DataLoader_Texture: ")) << seen.error;
+  // An image that cannot be decoded has the class name alone as its message.
+  if (c.unsupportedFormatLogs > 0) {
+    EXPECT_EQ(seen.error, "DataLoader_Texture: ");
+  }
   EXPECT_EQ(loader->errorMessage(), seen.error);
   EXPECT_TRUE(loader->HasError());
   EXPECT_EQ(loader->GetLoadedData(), nullptr);

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "engine/Resources.hpp"
+#include "engine/Object.hpp"
+#include "engine/TestHost.hpp"
+#include "engine/ui/Widgets.hpp"
+#include "foundation/localization/LocalizableText.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
 #include "foundation/net/ResourceLoader.hpp"
 #include "test_loader_support.hpp"
@@ -132,6 +136,61 @@ TEST_F(Localize, ExtraTablesAreLookedUpByGroup) {
   log.lines.clear();
   EXPECT_EQ(LocalizeReader::GetStringExtra("Menu", "Stop"), "Stop");
   EXPECT_EQ(log.Count(LogType::Error, "LocalizeTableContainer GetStringExtra key not found. code=en-US key=Stop group=Menu"), 2);
+}
+
+struct LocalizableCase {
+  const char* name;
+  const char* key;
+  const char* assetName;
+  const char* format;
+  const char* expected;
+};
+
+class LocalizableTextShows : public Localize, public ::testing::WithParamInterface<LocalizableCase> {};
+
+TEST_P(LocalizableTextShows, TheTranslationOfItsKeyOnItsFirstFrame) {
+  WriteStandardTables();
+  LocalizeReader::SwitchLanguage("de-DE");
+  Engine::TestHost host(60.0);
+  Engine::GameObject* go = Engine::GameObject::Create("label");
+  go->SetActive(false);
+  auto* text = go->AddComponent<Engine::UI::Text>();
+  text->text = "before";
+  auto* label = go->AddComponent<ZemkoLib::LocalizableText>();
+  label->translateKey = GetParam().key;
+  label->assetName = GetParam().assetName;
+  label->format = GetParam().format;
+  go->SetActive(true);
+  EXPECT_EQ(label->text(), text);
+  EXPECT_EQ(text->text, "before");
+  host.Step();
+  EXPECT_EQ(text->text, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LocalizableTextShows,
+    ::testing::Values(LocalizableCase{"CurrentLanguage", "OK", "", "", "Gut"},
+                      LocalizableCase{"DefaultLanguageFallback", "Only_Default", "", "", "Default text"},
+                      LocalizableCase{"Formatted", "OK", "", "[ {0} ]", "[ Gut ]"},
+                      LocalizableCase{"PlaceholdersStayWithoutArguments", "Size", "", "", "Größe: {0} MB von {1}"},
+                      LocalizableCase{"ExtraTableGroup", "Play", "Menu", "", "Play"},
+                      LocalizableCase{"MissingKeyShowsTheKey", "Nope", "", "", "Nope"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Localize, CultureFollowsTheCurrentLanguage) {
+  WriteStandardTables();
+  EXPECT_EQ(LocalizeReader::GetCultureInfo().name, "en-US");
+  EXPECT_EQ(LocalizeReader::GetCultureInfo().decimalSeparator, '.');
+  LocalizeReader::SwitchLanguage("de-DE");
+  const ZemkoLib::CultureInfo german = LocalizeReader::GetCultureInfo();
+  EXPECT_EQ(german.name, "de-DE");
+  EXPECT_EQ(german.decimalSeparator, ',');
+  EXPECT_EQ(german.groupSeparator, ".");
+  EXPECT_EQ(german.shortDatePattern, "dd.MM.yyyy");
+  EXPECT_EQ(ZemkoLib::CultureInfo::FromName("en-GB").shortDatePattern, "dd/MM/yyyy");
+  EXPECT_EQ(ZemkoLib::CultureInfo::FromName("de-CH").groupSeparator, "'");
+  EXPECT_EQ(ZemkoLib::CultureInfo::FromName("xx-XX").decimalSeparator, '.');
+  EXPECT_EQ(ZemkoLib::CultureInfo::FromName("english").shortDatePattern, "MM/dd/yyyy") << "no prefix match inside a word";
 }
 
 TEST(LocalizeShippedTables, EveryLanguageLoadsAndHoldsTheKeysTheAppShows) {

@@ -120,6 +120,22 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SwitchAtSpeed,
                          ::testing::Values(SpeedCase{12.f, 18}, SpeedCase{8.f, 28}, SpeedCase{6.f, 38}),
                          [](const auto& info) { return "Speed" + std::to_string(static_cast<int>(info.param.speed)); });
 
+TEST_F(SwitchFixture, StepsFollowTheScaledFrameTime) {
+  // At half speed the first step of 12/s is 0.1 (12 x 1/60 x 0.5); a paused game holds the value.
+  Engine::Time::SetTimeScale(0.5f);
+  host.Step(30);  // the smoothed frame time settles on the scaled one
+  anim->Switch(true);
+  host.Step();
+  EXPECT_NEAR(anim->currentValue(), 0.1f, 0.01f);
+  Engine::Time::SetTimeScale(0.f);
+  host.Step(60);
+  const float held = anim->currentValue();
+  host.Step(10);
+  EXPECT_NEAR(anim->currentValue(), held, 1e-6f);
+  EXPECT_FALSE(anim->isOn());
+  Engine::Time::SetTimeScale(1.f);
+}
+
 TEST_F(SwitchFixture, LowerOnThresholdReportsOnWhenTheValueFirstPassesIt) {
   anim->onThreshold = 0.5f;  // values 0.2, 0.36, 0.488, 0.5904 ... at speed 12
   anim->Switch(true);

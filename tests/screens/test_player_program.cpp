@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,8 @@ struct PlayerRun {
   std::string output;  // stdout and stderr
 };
 
-PlayerRun RunPlayer(const TempDir& dir, std::vector<std::string> arguments) {
+// Runs the player with its output in dir/player.log; from the folder `cwd` when one is given.
+PlayerRun RunPlayer(const TempDir& dir, std::vector<std::string> arguments, const std::string& cwd = {}) {
   arguments.insert(arguments.begin(), ORV_PLAYER_EXE);
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
@@ -30,6 +32,7 @@ PlayerRun RunPlayer(const TempDir& dir, std::vector<std::string> arguments) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = 0;
   PlayerRun run;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
@@ -51,6 +54,14 @@ TEST(PlayerProgram, StartsCreatesTheSettingsFilesLogsMaskedAndExits) {
   std::filesystem::create_directories(data);
   std::ofstream(data / "Registry.json") << R"({"registrationCode": "REG-CODE-77AB12"})";
   std::ofstream(data / "EnableLog.txt") << "true";
+  std::filesystem::create_directories(data / "Projects" / "demo");
+  std::ofstream(data / "Projects" / "demo" / "notes.txt") << "kept";
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::filesystem::path leftover =
+      data / "Projects" / "demo" / ("CachedList.json.tmp-" + std::to_string(gone) + "-3");
+  std::ofstream(leftover) << "{\"half";
   const PlayerRun run = RunPlayer(dir, {"--data-dir", data.string(), "--temp-dir", (dir.path / "tmp").string(), "--frames", "5"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("SceneManager: scene 03SplashSphere loaded"), std::string::npos) << run.output;
@@ -59,6 +70,9 @@ TEST(PlayerProgram, StartsCreatesTheSettingsFilesLogsMaskedAndExits) {
   EXPECT_EQ(run.output.find("REG-CODE-77AB12"), std::string::npos);
   for (const char* file : {"UserSetting.json", "Registry.json", "HubList.json"})
     EXPECT_TRUE(std::filesystem::exists(data / file)) << file;
+  // A write that a kill interrupted left its temporary file: it is gone after the start.
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(std::filesystem::exists(data / "Projects" / "demo" / "notes.txt"));
   EXPECT_FALSE(std::filesystem::exists(data / "HubSetting.json"));
 }
 
@@ -68,6 +82,39 @@ TEST(PlayerProgram, OptionsAreChecked) {
   const PlayerRun bad = RunPlayer(dir, {"--frames", "many"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_NE(bad.output.find("--frames needs a whole number"), std::string::npos) << bad.output;
+  for (const char* seconds : {"inf", "nan", "-1"}) {
+    const PlayerRun run = RunPlayer(dir, {"--seconds", seconds});
+    EXPECT_EQ(run.exitCode, 2) << seconds;
+    EXPECT_NE(run.output.find("--seconds needs a number"), std::string::npos) << run.output;
+  }
+}
+
+TEST(PlayerProgram, ADataFolderThatCannotBeCreatedEndsTheStartWithAnError) {
+  TempDir dir;
+  std::ofstream(dir.path / "file") << "a file, not a folder";
+  const std::string data = (dir.path / "file" / "data").string();
+  const PlayerRun run = RunPlayer(dir, {"--data-dir", data, "--temp-dir", (dir.path / "tmp").string(), "--frames", "5"});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("orvanta-player: the data folder " + data + " cannot be created"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("SceneManager: scene"), std::string::npos) << "nothing runs";
+}
+
+TEST(PlayerProgram, FoldersGivenRelativeAreTakenFromTheStartFolderAndTheAssetsOptionMovesTheResources) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path / "start" / "data");
+  std::filesystem::create_directories(dir.path / "empty-assets");
+  std::ofstream(dir.path / "start" / "data" / "EnableLog.txt") << "true";
+  const PlayerRun run = RunPlayer(dir, {"--data-dir", "data", "--temp-dir", "tmp", "--assets-dir", "../empty-assets",
+                                        "--frames", "5"},
+                                  (dir.path / "start").string());
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Application.persistentDataPath = " + (dir.path / "start" / "data").string()),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "start" / "data" / "UserSetting.json"));
+  // The built-in resources come from the given folder, which has no localisation tables.
+  EXPECT_NE(run.output.find("LocalizeTableContainer Load String table failed"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // storage.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "content/LogicSaveData.hpp"
+
 #include "screens/AppStartTest.hpp"
 #include "test_startup_project.hpp"
 
@@ -70,6 +74,28 @@ TEST_F(StartupEndToEnd, OfflineWithCachedStartSceneGoesOnWithTheCachedCatalogue)
   EXPECT_EQ(log.Count("UserHUDManager.RevealUserMessage() nextMsg should appear. msg=" + Text("UserMessage_OfflineMode")), 1);
 }
 
+TEST_F(StartupEndToEnd, PersistentVariablesSurviveRestartsOnlineAndOffline) {
+  StartPlayer();
+  ASSERT_TRUE(StepUntilOpened());
+  ASSERT_EQ(Orvanta::AppLogicCenter::GetValue("score"), "3");
+  Orvanta::AppLogicCenter::SetValue("score", "+=", "5");
+
+  env.RestartProcess();
+  StartPlayer();
+  ASSERT_TRUE(StepUntilOpened());
+  EXPECT_EQ(Orvanta::AppLogicCenter::GetValue("score"), "8") << "online: the project's default does not replace it";
+
+  env.RestartProcess();
+  server().InjectFault("/api/v5/media", Orvanta::Tools::Fault::Status(503));
+  StartPlayer();
+  ASSERT_TRUE(StepUntilOpened());
+  ASSERT_TRUE(Data().offlineMode);
+  EXPECT_EQ(Orvanta::AppLogicCenter::GetValue("score"), "8");
+  ZemkoLib::FileManager::Flush();
+  const auto saved = nlohmann::json::parse(ReadText(Orvanta::LogicSaveData().filePath()));
+  EXPECT_EQ(saved.at("permanentVariableDict").at("score"), "8");
+}
+
 TEST_F(StartupEndToEnd, OfflineWithoutCacheShowsTheErrorDialogAndRetryStarts) {
   server().InjectFault("/api/v5/media", Orvanta::Tools::Fault::Status(503));
   StartPlayer();
@@ -100,6 +126,11 @@ TEST_F(StartupEndToEnd, BrokenRootDocumentGivesError102AndRetryWorksOnceTheServe
   EXPECT_EQ(CurrentSimpleDialog()->okText->text, Text("Try_Again"));
   // The report of a data-load error goes out once: the app is offline by then.
   ASSERT_TRUE(StepUntil([&] { return server().RequestCount("/api/device/report") >= 1; }));
+  for (const auto& request : server().Requests()) {
+    if (request.path != "/api/device/report") continue;
+    EXPECT_EQ(request.fields.at("errorCode"), "102");
+    EXPECT_FALSE(request.fields.at("stackTrace").empty()) << "the report carries the stack of the failure";
+  }
 
   server().ClearFaults();
   CurrentSimpleDialog()->OKClicked();

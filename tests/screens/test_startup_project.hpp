@@ -1,6 +1,6 @@
 #pragma once
 // The start-up on the test host against the project's own content server: a small project whose
-// root document states the file sizes the tests need (the files themselves stay tiny), the player's
+// root document states the file sizes the tests need (the files are sparse), the player's
 // engine scenes, and helpers that step until something is shown and answer dialogs.
 #include <gtest/gtest.h>
 
@@ -67,8 +67,11 @@ class StartupFixture : public ::testing::Test {
   void WriteProject(const ProjectShape& shape) {
     const fs::path project = env.dir.path / "project";
     WriteText(project / "root.json", RootDocument(shape));
+    // The files have the sizes the document states (sparse on disk): a download of another size fails.
     WriteText(project / "media" / "start.mp4", "start medium bytes");
+    fs::resize_file(project / "media" / "start.mp4", static_cast<std::uintmax_t>(shape.startFileBytes));
     WriteText(project / "media" / "second.jpg", "second medium bytes");
+    fs::resize_file(project / "media" / "second.jpg", 1024);
   }
 
   // Starts the player in its first engine scene, talking to the test's server.

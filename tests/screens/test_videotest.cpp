@@ -154,6 +154,28 @@ TEST_F(VideoTestFixture, LoggedUnsupportedLineFailsTheClipWith402) {
   EXPECT_EQ(log.Count("CheckVideoCompatScript.AppLogMonitor Log detected, type=Warning"), 1);
 }
 
+TEST_F(VideoTestFixture, PlayerErrorAboutAnUnsupportedFormatCountsAs402) {
+  DeviceEnvironment::UseStandardHeadset();
+  Engine::VideoPlayer* player = nullptr;
+  bool sent = false;
+  Engine::EventToken token = Engine::Debug::logMessageReceived().Subscribe(
+      [&](const std::string& text, const std::string&, Engine::LogType) {
+        if (!sent && player && text.find("CheckVideoCompatScript ready to play") != std::string::npos) {
+          sent = true;
+          player->errorReceived.Raise("decoder: unsupported pixel format yuv444p12");
+        }
+      });
+  CheckVideoCompatScript* test = RunTest({Clip::Plays, Clip::Plays, Clip::Plays, Clip::Plays},
+                                         [&](CheckVideoCompatScript& script) { player = script.player.Get(); });
+  Engine::Debug::logMessageReceived().Unsubscribe(token);
+  ASSERT_TRUE(finishedInTime);
+  EXPECT_TRUE(sent);
+  EXPECT_EQ(settings().maxVideoType(), Q::res3k);
+  EXPECT_TRUE(test->videoTestSuccess);
+  EXPECT_EQ(CheckVideoCompatScript::errorCode(), 402);
+  EXPECT_EQ(log.Count("CheckVideoCompatScript.AppLogMonitor Log detected, type=Error"), 1);
+}
+
 TEST_F(VideoTestFixture, ForcedFailureFailsEveryClip) {
   DeviceEnvironment::UseStandardHeadset();
   CheckVideoCompatScript* test =

@@ -63,6 +63,12 @@ TEST_F(ContentServerFaultTest, EachFaultKindShapesTheAnswer) {
          }},
         {"chosen garbage", Fault::Garbage("{not json"),
          [](const HttpReply& r, std::string_view) { EXPECT_EQ(r.body, "{not json"); }},
+        {"web page", Fault::Garbage("<html></html>").WithContentType("text/html"),
+         [](const HttpReply& r, std::string_view) {
+             EXPECT_EQ(r.status, 200);
+             EXPECT_EQ(r.Header("content-type"), "text/html");
+             EXPECT_EQ(r.body, "<html></html>");
+         }},
         {"empty", Fault::Empty(),
          [](const HttpReply& r, std::string_view) {
              EXPECT_EQ(r.error, CURLE_OK);

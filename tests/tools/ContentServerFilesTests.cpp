@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/tools/ServerFixture.hpp"
+#include "tools/content-server/ProjectFiles.hpp"
 
 namespace Orvanta::Tools::Testing {
 namespace {
@@ -142,6 +143,32 @@ TEST_F(ContentServerFilesTest, JsonFilesNameThisServer) {
     // Other files are served byte for byte.
     WriteFile(project / "data" / "note.txt", "${SERVER}");
     EXPECT_EQ(Get(Url("/data/note.txt")).body, "${SERVER}");
+}
+
+TEST(SubstituteServer, ReplacesEveryPlaceholderAndNothingElse) {
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    for (const Case& c : {Case{"", ""}, Case{"${SERVER}", "http://h"}, Case{"${SERVER}${SERVER}/a", "http://hhttp://h/a"},
+                          Case{"x${SERVE}y${SERVER", "x${SERVE}y${SERVER"}, Case{"$${SERVER}}", "$http://h}"},
+                          Case{"a ${SERVER}/m.mp4 b", "a http://h/m.mp4 b"}}) {
+        EXPECT_EQ(SubstituteServer(c.text, "http://h"), c.expected) << c.text;
+    }
+    // An address that looks like the placeholder is not replaced again.
+    EXPECT_EQ(SubstituteServer("${SERVER}|${SERVER}", "${SERVER}"), "${SERVER}|${SERVER}");
+}
+
+TEST(SubstituteServer, EndsEarlyWhenItsServerStops) {
+    std::string large;
+    for (int i = 0; i < 200000; ++i) large += "\"${SERVER}/media/" + std::to_string(i) + "\",";
+    int asked = 0;
+    EXPECT_FALSE(SubstituteServer(large, "http://h", [&] { return ++asked >= 2; }));
+    EXPECT_EQ(asked, 2);
+    const auto whole = SubstituteServer(large, "http://h", [] { return false; });
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->find("${SERVER}"), std::string::npos);
+    EXPECT_EQ(*whole, SubstituteServer(large, "http://h"));
 }
 
 }  // namespace

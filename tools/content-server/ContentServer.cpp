@@ -118,6 +118,7 @@ public:
             std::lock_guard lock(wakeMutex_);
             stopping_ = false;
         }
+        stopRequested_ = false;
         server_ = std::make_unique<httplib::Server>();
         Configure(*server_);
         const int port = options_.port == 0 ? server_->bind_to_any_port(kHost)
@@ -149,6 +150,7 @@ public:
 
     void Stop() {
         if (!server_) return;
+        stopRequested_ = true;  // long work of the workers ends early
         {
             std::lock_guard lock(wakeMutex_);
             stopping_ = true;
@@ -216,6 +218,12 @@ private:
             res.set_content("Internal server error\n", std::string(kTextType));
         });
         server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, {}); });
+        // Other methods are recorded and refused by the routes (405).
+        const auto refused = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res, {}); };
+        server.Put(".*", refused);
+        server.Delete(".*", refused);
+        server.Patch(".*", refused);
+        server.Options(".*", refused);
         server.Post(".*", [this](const httplib::Request& req, httplib::Response& res,
                                  const httplib::ContentReader& reader) {
             // Read here rather than by the library, whose form reader refuses bodies over 8 KiB
@@ -289,6 +297,12 @@ private:
     }
 
     Answer FaultAnswer(const Fault& fault, const httplib::Request& req, const Fields& fields) {
+        Answer answer = FaultBody(fault, req, fields);
+        if (!fault.contentType.empty()) answer.contentType = fault.contentType;
+        return answer;
+    }
+
+    Answer FaultBody(const Fault& fault, const httplib::Request& req, const Fields& fields) {
         const int status = fault.status != 0 ? fault.status : 200;
         switch (fault.body) {
             case Fault::Body::Garbage:
@@ -332,7 +346,9 @@ private:
             std::error_code error;
             const auto text = std::filesystem::is_regular_file(*file, error) ? ReadTextFile(*file) : std::nullopt;
             if (!text) return TextAnswer(404, "Not found\n");
-            answer = TextAnswer(200, SubstituteServer(*text, baseUrl_), kJsonType);
+            auto substituted = SubstituteServer(*text, baseUrl_, Stopped());
+            if (!substituted) return Stopping();
+            answer = TextAnswer(200, std::move(*substituted), kJsonType);
         } else {
             answer.file = OpenFile::Open(*file);
             if (!answer.file) return TextAnswer(404, "Not found\n");
@@ -364,18 +380,36 @@ private:
         }
     }
 
+    // The project's JSON file with the server's address filled in; nothing when it is missing or the
+    // server stops meanwhile.
     std::optional<std::string> ProjectJson(std::string_view name) const {
         const auto text = ReadTextFile(options_.projectFolder / name);
         if (!text) return std::nullopt;
-        return SubstituteServer(*text, baseUrl_);
+        return SubstituteServer(*text, baseUrl_, Stopped());
     }
+
+    std::function<bool()> Stopped() const {
+        return [this] { return stopRequested_.load(std::memory_order_relaxed); };
+    }
+    static Answer Stopping() { return TextAnswer(503, "The server is stopping\n"); }
+    struct Interrupted {};
 
     // ---- API ----
 
     Answer RootDocument() {
         const auto text = ProjectJson("root.json");
+        if (stopRequested_) return Stopping();
         if (!text) return JsonAnswer(404, Envelope(false, 404, "the project has no root.json"));
-        auto document = Json::parse(*text, nullptr, false);
+        Json document;
+        try {
+            std::size_t events = 0;
+            document = Json::parse(*text, [&](int, Json::parse_event_t, Json&) {
+                if ((++events & 0xFFFF) == 0 && stopRequested_.load(std::memory_order_relaxed)) throw Interrupted{};
+                return true;
+            }, false);
+        } catch (const Interrupted&) {
+            return Stopping();
+        }
         if (document.is_discarded() || !document.is_object()) {
             Log("root.json is not a JSON object; served as it stands");
             return TextAnswer(200, *text, kJsonType);
@@ -595,6 +629,7 @@ private:
     std::mutex wakeMutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
+    std::atomic<bool> stopRequested_{false};
 };
 
 ContentServer::ContentServer(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}

@@ -76,6 +76,12 @@ Fault Fault::Times(int n) const {
     return copy;
 }
 
+Fault Fault::WithContentType(std::string type) const {
+    Fault copy = *this;
+    copy.contentType = std::move(type);
+    return copy;
+}
+
 std::string_view ToText(Fault::Body body) {
     for (const auto& [kind, name] : kBodyNames) {
         if (kind == body) return name;
@@ -104,6 +110,7 @@ std::optional<FaultRequest> FaultFromJson(const nlohmann::json& json, std::strin
         fault.truncateAfter = NonNegative<std::uint64_t>(json, "truncateAfter");
         fault.stallTimeout = std::chrono::milliseconds(NonNegative<std::int64_t>(json, "stallTimeoutMs"));
         fault.count = json.value("count", Fault::kAlways);
+        fault.contentType = json.value("contentType", std::string());
         if (fault.count < Fault::kAlways) throw std::invalid_argument("count must be -1 (always) or at least 0");
         return request;
     } catch (const std::exception& e) {

@@ -34,6 +34,7 @@ struct Fault {
     std::uint64_t truncateAfter = 0;            // bytes sent by Body::Truncate
     std::chrono::milliseconds stallTimeout{0};  // Body::Stall ends after this; 0: no time limit
     int count = kAlways;                        // how many of the next requests it applies to
+    std::string contentType;                    // the answer's Content-Type instead of its own; "" keeps it
 
     static Fault Status(int status);
     static Fault Delay(std::chrono::milliseconds delay);
@@ -43,13 +44,15 @@ struct Fault {
     static Fault Stall(std::chrono::milliseconds timeout = {});
     // A copy that applies to the next n requests only.
     Fault Times(int n) const;
+    // A copy whose answers carry this Content-Type.
+    Fault WithContentType(std::string type) const;
 };
 
 std::string_view ToText(Fault::Body body);
 
 // Reads a fault from the control endpoint's JSON: {"path": "/api/v5/media", "status": 500,
 // "delayMs": 0, "body": "normal|garbage|empty|truncate|stall", "garbage": "...",
-// "truncateAfter": 0, "stallTimeoutMs": 0, "count": -1}. Only "path" is required.
+// "truncateAfter": 0, "stallTimeoutMs": 0, "count": -1, "contentType": ""}. Only "path" is required.
 struct FaultRequest {
     std::string pathPrefix;
     Fault fault;

@@ -116,12 +116,28 @@ std::string_view ContentTypeFor(const std::filesystem::path& path) {
     return "application/octet-stream";
 }
 
-std::string SubstituteServer(std::string text, std::string_view baseUrl) {
+std::optional<std::string> SubstituteServer(std::string_view text, std::string_view baseUrl,
+                                            const std::function<bool()>& stopped) {
     static constexpr std::string_view kPlaceholder = "${SERVER}";
-    for (auto at = text.find(kPlaceholder); at != std::string::npos; at = text.find(kPlaceholder, at + baseUrl.size())) {
-        text.replace(at, kPlaceholder.size(), baseUrl);
+    static constexpr std::size_t kCheckEvery = std::size_t{1} << 20;  // bytes between two questions
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    std::size_t nextCheck = kCheckEvery;
+    for (auto at = text.find(kPlaceholder); at != std::string_view::npos; at = text.find(kPlaceholder, from)) {
+        out.append(text, from, at - from).append(baseUrl);
+        from = at + kPlaceholder.size();
+        if (stopped && from >= nextCheck) {
+            if (stopped()) return std::nullopt;
+            nextCheck = from + kCheckEvery;
+        }
     }
-    return text;
+    out.append(text, from);
+    return out;
+}
+
+std::string SubstituteServer(std::string_view text, std::string_view baseUrl) {
+    return *SubstituteServer(text, baseUrl, {});
 }
 
 RangeRequest ParseRange(std::string_view header, std::uint64_t size) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +39,12 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path);
 bool IsJsonFile(const std::filesystem::path& path);
 std::string_view ContentTypeFor(const std::filesystem::path& path);
 
-// Replaces every "${SERVER}" with the server's base URL.
-std::string SubstituteServer(std::string text, std::string_view baseUrl);
+// Replaces every "${SERVER}" with the server's base URL, in one pass. `stopped`, when given, is asked
+// now and then; once it says so the work ends and nothing is returned (a server that stops does not
+// wait for a large document).
+std::optional<std::string> SubstituteServer(std::string_view text, std::string_view baseUrl,
+                                            const std::function<bool()>& stopped);
+std::string SubstituteServer(std::string_view text, std::string_view baseUrl);
 
 // One "Range: bytes=..." request against a body of `size` bytes. Forms "a-b", "a-" and "-n";
 // other units and lists of ranges ask for the whole body.
