@@ -17,6 +17,12 @@ class CustomMainCameraBehaviour : public Engine::Component {
   virtual void SetVisualElementVisible(bool visible) {}
   virtual void SwitchStereoContentMode(bool isStereoContent) {}
   virtual void SetInputPause(bool pause);
+  // The main camera's vertical field of view in whole degrees.
+  virtual void SetCameraFOV(int targetFOV) { cameraFieldOfView_ = targetFOV; }
+  int cameraFieldOfView() const { return cameraFieldOfView_; }
+
+ private:
+  int cameraFieldOfView_ = 60;
 };
 
 // The controller created for one hand.

@@ -14,6 +14,8 @@
 #include "engine/platform/XRLayer.hpp"
 #include "tests/xr/XRTestSupport.hpp"
 #include "xr/UserRigManager.hpp"
+#include "engine/input/Input.hpp"
+#include "xr/NoVRMainCameraBehaviour.hpp"
 #include "xr/VRSystemFamilies.hpp"
 
 namespace {
@@ -480,6 +482,22 @@ TEST(RigQueries, CameraAndNodesWithAndWithoutARig) {
   EXPECT_EQ(UserRigManager::GetNodeTransform(XRNode::LeftHand), rig->leftHandTransform);
   EXPECT_EQ(UserRigManager::GetNodeTransform(XRNode::RightHand), rig->rightHandTransform);
   EXPECT_EQ(UserRigManager::GetNodeTransform(XRNode::CenterEye), nullptr);
+}
+
+TEST(NoVRCamera, TheFieldOfViewFollowsTheWindowsAspect) {
+  AppWorld world;
+  LogCapture log;
+  Engine::Input::PushEvent(Engine::InputEvent::ScreenResize({1600, 900}));
+  world.host.Step();
+  auto* camera = Engine::GameObject::Create("Camera")->AddComponent<NoVRMainCameraBehaviour>();
+  world.host.Step();
+  EXPECT_EQ(camera->cameraFieldOfView(), 67) << "100 degrees across a 16:9 screen";
+  Engine::Input::PushEvent(Engine::InputEvent::ScreenResize({1200, 900}));
+  world.host.Step();
+  EXPECT_EQ(camera->cameraFieldOfView(), 83) << "the same 100 degrees across 4:3";
+  EXPECT_EQ(log.Count(LogType::Log, "screen size changed: 1200*900"), 1);
+  world.host.Step();
+  EXPECT_EQ(log.Count(LogType::Log, "screen size changed"), 1) << "only a change is logged";
 }
 
 }  // namespace
