@@ -21,7 +21,8 @@ void UserRigManager::OnCreate() {
 
 void UserRigManager::OnStart() {
   ReadSettings();
-  subscriptions_.Add(DataContainer::instance().OnSettingChangedEvent, [this] { ReadSettings(); });
+  subscriptions_.AddFor(DataContainer::instance().OnSettingChangedEvent, Engine::Ref<UserRigManager>(this),
+                        [](UserRigManager* rig) { rig->ReadSettings(); });
 }
 
 void UserRigManager::OnDestroy() {
