@@ -32,6 +32,7 @@ struct RunState {
   bool quitting = false;
   bool focused = true;
   bool paused = false;
+  bool runInBackground = false;
 };
 RunState& A() { return Runtime::Current().Service<RunState>(ServiceStage::Engine); }
 
@@ -109,6 +110,7 @@ bool Application::SetProfileField(const std::string& key, const std::string& val
     else if (key == "deviceName") p.deviceName = value;
     else if (key == "operatingSystem") p.operatingSystem = value;
     else if (key == "xrDeviceModel") p.xrDeviceModel = value;
+    else if (key == "xrSystem") p.xrSystem = value;
     else if (key == "version") p.version = value;
     else if (key == "deviceUniqueIdentifier") p.deviceUniqueIdentifier = value;
     else if (key == "graphicsDeviceName") p.graphicsDeviceName = value;
@@ -259,6 +261,8 @@ Event<>& Application::quitting() {
 }
 
 bool Application::isFocused() { return A().focused; }
+void Application::SetRunInBackground(bool run) { A().runInBackground = run; }
+bool Application::runInBackground() { return A().runInBackground; }
 
 void Application::SetFocus(bool focused) {
   if (A().focused == focused) return;

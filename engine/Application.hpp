@@ -25,6 +25,8 @@ struct DeviceProfile {
   std::string deviceName = "Pico Neo 3";
   std::string operatingSystem = "Android OS 10 / API-29 (QKQ1.200202.002/5.7.1)";
   std::string xrDeviceModel = "Pico Neo 3";
+  // The XR system the player runs with, by its value name ("PicoVR", "NoneVR", "GoogleVR", ...).
+  std::string xrSystem = "PicoVR";
   RuntimePlatform platform = RuntimePlatform::Android;
   int maxTextureSize = 8192;
   int screenWidth = 1832;
@@ -85,6 +87,9 @@ class Application {
   static void SetFocus(bool focused);
   static void SetPaused(bool paused);
   static bool isFocused();
+  // Whether the app keeps running while it is in the background.
+  static void SetRunInBackground(bool run);
+  static bool runInBackground();
   static Event<bool>& focusChanged();
   static Event<>& quitting();
 };

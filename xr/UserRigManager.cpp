@@ -21,7 +21,8 @@ void UserRigManager::OnCreate() {
 
 void UserRigManager::OnStart() {
   ReadSettings();
-  subscriptions_.Add(DataContainer::instance().OnSettingChangedEvent, [this] { ReadSettings(); });
+  subscriptions_.AddFor(DataContainer::instance().OnSettingChangedEvent, Engine::Ref<UserRigManager>(this),
+                        [](UserRigManager* rig) { rig->ReadSettings(); });
 }
 
 void UserRigManager::OnDestroy() {
@@ -58,17 +59,50 @@ void UserRigManager::SetInputPause(bool shouldPause) {
   if (auto* behaviour = GetActiveCameraBehaviour()) behaviour->SetInputPause(shouldPause);
 }
 
+namespace {
+CameraContainer* ActiveContainer() {
+  UserRigManager* rig = UserRigManager::instance();
+  return rig ? rig->activeCameraInstance.Get() : nullptr;
+}
+Engine::Transform* ActiveHeadTracker() {
+  CameraContainer* container = ActiveContainer();
+  return container ? container->GetHeadTrackerTransform() : nullptr;
+}
+}  // namespace
+
+void UserRigManager::SetEnableStereoCamera(bool isStereo) {
+  if (auto* behaviour = GetActiveCameraBehaviour()) behaviour->SwitchStereoContentMode(isStereo);
+}
+
+Engine::Component* UserRigManager::GetActiveCamera() {
+  CameraContainer* container = ActiveContainer();
+  return container ? container->GetCamera() : nullptr;
+}
+
 CustomMainCameraBehaviour* UserRigManager::GetActiveCameraBehaviour() {
-  UserRigManager* rig = instance();
-  CameraContainer* container = rig ? rig->activeCameraInstance.Get() : nullptr;
+  CameraContainer* container = ActiveContainer();
   return container ? container->GetCustomBehaviour() : nullptr;
 }
 
 Engine::Quaternion UserRigManager::GetActiveCameraQuaternion() {
-  UserRigManager* rig = instance();
-  CameraContainer* container = rig ? rig->activeCameraInstance.Get() : nullptr;
-  Engine::Transform* tracker = container ? container->GetHeadTrackerTransform() : nullptr;
+  Engine::Transform* tracker = ActiveHeadTracker();
   return tracker ? tracker->rotation() : Engine::Math::Identity();
+}
+
+Engine::Vector3 UserRigManager::GetActiveCameraRotation() {
+  Engine::Transform* tracker = ActiveHeadTracker();
+  return tracker ? tracker->eulerAngles() : Engine::Vector3(0, 0, 0);
+}
+
+Engine::Transform* UserRigManager::GetNodeTransform(Engine::XR::XRNode node) {
+  UserRigManager* rig = instance();
+  if (!rig) return nullptr;
+  switch (node) {
+    case Engine::XR::XRNode::Head: return rig->headTransform;
+    case Engine::XR::XRNode::LeftHand: return rig->leftHandTransform;
+    case Engine::XR::XRNode::RightHand: return rig->rightHandTransform;
+    default: return nullptr;
+  }
 }
 
 void UserRigManager::RotateUserHorizontal(float angleDegree) {

@@ -4,6 +4,7 @@
 #include "engine/Event.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
+#include "engine/platform/XRLayer.hpp"
 
 namespace Orvanta {
 
@@ -16,6 +17,12 @@ class CustomMainCameraBehaviour : public Engine::Component {
   virtual void SetVisualElementVisible(bool visible) {}
   virtual void SwitchStereoContentMode(bool isStereoContent) {}
   virtual void SetInputPause(bool pause);
+  // The main camera's vertical field of view in whole degrees.
+  virtual void SetCameraFOV(int targetFOV) { cameraFieldOfView_ = targetFOV; }
+  int cameraFieldOfView() const { return cameraFieldOfView_; }
+
+ private:
+  int cameraFieldOfView_ = 60;
 };
 
 // The controller created for one hand.
@@ -25,14 +32,18 @@ class VRControllerInputCombinerBase : public Engine::Component {
   virtual void SetInputPause(bool pause) {}
 };
 
-// On the root of each camera template.
+// On the root of each camera template: its camera, the camera behaviour written for the head device
+// and the transform that carries the head rotation, all set by the template.
 class CameraContainer : public Engine::Component {
  public:
+  // The template's camera component (the renderer's camera once it is there).
+  Engine::Ref<Engine::Component> mainCamera;
   Engine::Ref<CustomMainCameraBehaviour> customBehaviour;
-  Engine::Transform* headTrackerTransform = nullptr;  // carries the head rotation
+  Engine::TransformRef<Engine::Transform> headTrackerTransform;
 
+  Engine::Component* GetCamera() const { return mainCamera.Get(); }
   CustomMainCameraBehaviour* GetCustomBehaviour() const { return customBehaviour.Get(); }
-  Engine::Transform* GetHeadTrackerTransform() const { return headTrackerTransform; }
+  Engine::Transform* GetHeadTrackerTransform() const { return headTrackerTransform.Get(); }
 };
 
 class UserRigManager : public Engine::Component {
@@ -58,9 +69,16 @@ class UserRigManager : public Engine::Component {
   static Engine::Vector3 GetUserCenterPosition();
   static void ShowVisualObjects(bool shouldShow);
   static void SetInputPause(bool shouldPause);
+  static void SetEnableStereoCamera(bool isStereo);
+  // The active camera container's camera (none without one).
+  static Engine::Component* GetActiveCamera();
   static CustomMainCameraBehaviour* GetActiveCameraBehaviour();
   // World rotation of the head tracker (identity without one).
   static Engine::Quaternion GetActiveCameraQuaternion();
+  // Its world Euler angles in degrees (zero without one).
+  static Engine::Vector3 GetActiveCameraRotation();
+  // The head, left-hand or right-hand transform; none for any other node or without a rig.
+  static Engine::Transform* GetNodeTransform(Engine::XR::XRNode node);
   // Turns the rig about its own up axis; 0 is ignored.
   static void RotateUserHorizontal(float angleDegree);
   // Sets the rig's local yaw (horizontal) and pitch (vertical) to 0, keeping the rest.

@@ -13,7 +13,7 @@ VRSystemPicoVR::~VRSystemPicoVR() { PicoSdk::controllerStatusChanged().Unsubscri
 void VRSystemPicoVR::Initialize() {
   // A controller (dis)connection and every focus change make the rig re-choose its input node.
   controllerToken_ = PicoSdk::controllerStatusChanged().Subscribe([this](const std::string&) { TriggerNodeChangedEvent(); });
-  vrFocusChangedEvent.Subscribe([this](bool) { TriggerNodeChangedEvent(); });
+  vrFocusChangedEvent.Subscribe([this](bool) { TriggerNodeChangedEvent(); });  // before the facade's relay
   Engine::Time::SetTargetFrameRate(60);
   VRSystemBase::Initialize();
 }
@@ -32,7 +32,7 @@ bool VRSystemPicoVR::HasVRFocus() {
   return PicoSdk::GetPSensorState() != PicoSdk::ProximityFar;
 }
 
-bool VRSystemPicoVR::IsControllerConnected() {
+bool VRSystemPicoVR::IsControllerConnected(XRNode) {
   return PicoSdk::GetControllerConnectionState(0) == PicoSdk::ControllerConnected;
 }
 

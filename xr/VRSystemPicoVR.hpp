@@ -14,7 +14,7 @@ class VRSystemPicoVR : public VRSystemBase {
   void Initialize_RuntimeInfo() override;
   bool HasVRFocus() override;
   // Controller 0, for either hand.
-  bool IsControllerConnected() override;
+  bool IsControllerConnected(XRNode node) override;
 
  private:
   Engine::EventToken controllerToken_ = 0;

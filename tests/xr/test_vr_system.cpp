@@ -87,9 +87,9 @@ TEST(PicoSystem, ProximitySensorAndControllerDriveFocusAndNodeChanges) {
   EXPECT_EQ(focus, (std::vector<bool>{false, true}));
   EXPECT_EQ(nodeEvents, 2);
 
-  EXPECT_FALSE(VRSystemManager::vrSystem().IsControllerConnected());
+  EXPECT_FALSE(VRSystemManager::vrSystem().IsControllerConnected(XRNode::RightHand));
   PicoSdk::SetControllerConnectionState(0, PicoSdk::ControllerConnected);
-  EXPECT_TRUE(VRSystemManager::vrSystem().IsControllerConnected());
+  EXPECT_TRUE(VRSystemManager::vrSystem().IsControllerConnected(XRNode::RightHand));
   EXPECT_EQ(nodeEvents, 3);
   AppManager::onAppFocusEvent.Clear();
 }
