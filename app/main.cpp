@@ -20,6 +20,7 @@
 #include "engine/Loop.hpp"
 #include "engine/Resources.hpp"
 #include "engine/SceneManager.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/RenderHost.hpp"
 #include "foundation/io/FileManager.hpp"
 #include "voice/PocketSphinxRecognizer.hpp"
@@ -89,6 +90,8 @@ bool StartDrawing(const PlayerOptions& options, std::string& error) {
     error = (options.window ? "--window: " : "--screenshot: ") + error;
     return false;
   }
+  // A phone without VR is used by touch: the mouse stands in for the finger.
+  if (options.window && Engine::Application::profile().xrSystem == "NoneVR") Engine::Input::SetMouseAsTouch(true);
   if (options.screenshot) {
     Engine::RenderHost::RequestScreenshot(*options.screenshot, options.screenshotFrame);
     // An offscreen run that only takes a picture ends with it, unless a limit says how long to run.
