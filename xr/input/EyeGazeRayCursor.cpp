@@ -1,5 +1,6 @@
 #include "xr/input/EyeGazeRayCursor.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "appstate/DataContainer.hpp"
@@ -17,9 +18,12 @@ void EyeGazeRayCursor::OnCreate() {
 
 void EyeGazeRayCursor::OnFrame() {
   if (!countingDown_) return;
-  const float seconds = static_cast<float>(defaultGazeTimeMS_) / 1000.f;
-  progress_ += seconds > 0 ? Engine::Time::deltaTime() * speed_ / seconds : 1.f;
-  if (progress_ < 1.f) return;
+  // The animation's time at its speed, summed in double so that a whole number of frames ends it
+  // on the frame it should.
+  const double length = defaultGazeTimeMS_ / 1000.0;
+  elapsed_ += static_cast<double>(Engine::Time::deltaTime()) * speed_;
+  progress_ = length > 0 ? static_cast<float>(std::min(1.0, elapsed_ / length)) : 1.f;
+  if (elapsed_ < length - 1e-6) return;
   progress_ = 1.f;
   countingDown_ = false;
   ConfirmGazeClick();
@@ -60,12 +64,14 @@ void EyeGazeRayCursor::StartGazeClickDelay(int customDelayTimeMS) {
                ? 1.f
                : static_cast<float>(defaultGazeTimeMS_) / static_cast<float>(customDelayTimeMS);
   progress_ = 0.f;
+  elapsed_ = 0;
   countingDown_ = true;
 }
 
 void EyeGazeRayCursor::StopGazeClickDelay() {
   countingDown_ = false;
   progress_ = 0.f;
+  elapsed_ = 0;
   delayTask_.Stop();
 }
 

@@ -69,6 +69,7 @@ class EyeGazeRayCursor : public RayCursorBase {
   bool countingDown_ = false;
   float speed_ = 1.f;
   float progress_ = 0.f;
+  double elapsed_ = 0;
   Engine::TaskHandle fadingTask_;
   Engine::TaskHandle delayTask_;
 };
