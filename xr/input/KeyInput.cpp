@@ -33,6 +33,27 @@ bool EngineKeyInputProcessor::GetKeyHold(std::string_view keyName) {
   return code != Engine::KeyCode::None && PicoSdk::GetKey(Engine::KeyCodeName(code));
 }
 
+int PicoKeyInputProcessor::GetKeyEnum(std::string_view keyName) {
+  if (keyName == Key_Trigger) return PicoSdk::KeyTrigger;
+  if (keyName == Key_TouchPad) return PicoSdk::KeyTouchpad;
+  if (keyName == Key_App) return PicoSdk::KeyApp;
+  Engine::Debug::LogError("PicoInputProcessor.GetKeyEnum() keyName not recognised. keyName=" + std::string(keyName));
+  return 0;
+}
+
+bool PicoKeyInputProcessor::GetKeyDown(std::string_view keyName) {
+  const int code = GetKeyEnum(keyName);
+  return code != 0 && PicoSdk::GetControllerKeyDown(0, code);
+}
+bool PicoKeyInputProcessor::GetKeyUp(std::string_view keyName) {
+  const int code = GetKeyEnum(keyName);
+  return code != 0 && PicoSdk::GetControllerKeyUp(0, code);
+}
+bool PicoKeyInputProcessor::GetKeyHold(std::string_view keyName) {
+  const int code = GetKeyEnum(keyName);
+  return code != 0 && PicoSdk::GetControllerKey(0, code);
+}
+
 // ---- reaction ----
 
 void KeyInputReaction::OnCreate() {

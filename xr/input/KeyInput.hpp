@@ -45,6 +45,21 @@ class EngineKeyInputProcessor : public IKeyInputProcessor {
   tsl::ordered_map<std::string, Engine::KeyCode> nameCodeBuffer_;
 };
 
+// The Pico controller's keys (controller 0) by name: "TRIGGER", "TOUCHPAD" and "APP", exact. Any
+// other name logs an error on every lookup and is no key (it never reads as pressed).
+class PicoKeyInputProcessor : public IKeyInputProcessor {
+ public:
+  static constexpr const char* Key_Trigger = "TRIGGER";
+  static constexpr const char* Key_TouchPad = "TOUCHPAD";
+  static constexpr const char* Key_App = "APP";
+
+  bool GetKeyDown(std::string_view keyName) override;
+  bool GetKeyUp(std::string_view keyName) override;
+  bool GetKeyHold(std::string_view keyName) override;
+  // The SDK's key code of the name; 0 (logged) for an unknown name.
+  static int GetKeyEnum(std::string_view keyName);
+};
+
 class KeyInputReaction : public InputReaction {
  public:
   using Callback = std::function<void()>;

@@ -294,3 +294,23 @@ TEST(GrabInput, TheGrabKeyHoldsTheTouchedObjectAndReleasesItWithTheHandsVelocity
   grab->GrabInputUp();
   EXPECT_EQ(cup->GetComponent<GrabBody>()->velocity, Engine::Vector3(0, 0, 0));
 }
+
+TEST(KeyInput, PicoControllerKeysByNameAndAnUnknownNameIsNoKeyRatherThanTheTrigger) {
+  AppWorld world;
+  LogCapture log;
+  KeyRig rig;
+  rig.device->SetInputProcessor(std::make_unique<PicoKeyInputProcessor>());
+  rig.device->AddKeyAction("TRIGGER", "Confirm");
+  rig.device->AddKeyAction("APP", "Back");
+  rig.device->AddKeyAction("Trigger", "Grab");  // not a Pico name (names are exact)
+  rig.Record(rig.reaction, "Confirm");
+  rig.Record(rig.reaction, "Back");
+  rig.Record(rig.reaction, "Grab");
+  PicoSdk::SetControllerKey(0, PicoSdk::KeyTrigger, true);
+  world.host.Step();
+  PicoSdk::SetControllerKey(0, PicoSdk::KeyTrigger, false);
+  PicoSdk::SetControllerKey(0, PicoSdk::KeyApp, true);
+  world.host.Step();
+  EXPECT_EQ(rig.events, (Events{"down Confirm", "hold Confirm", "up Confirm", "click Confirm", "down Back", "hold Back"}));
+  EXPECT_EQ(log.Count(Engine::LogType::Error, "PicoInputProcessor.GetKeyEnum() keyName not recognised. keyName=Trigger"), 6);
+}

@@ -440,3 +440,37 @@ TEST(GazeClick, ScriptedMouseTurnsTheHeadOntoAButtonWhichTheGazeConfirms) {
   EXPECT_EQ(scene.Only("confirm"), (Events{"OK confirm"}));
   EXPECT_EQ(NameOf(scene.device->bindedReactionSet().Snapshot().at(0)), "OK");
 }
+
+// A person at the window points with the controller of the Pico stand-in (its ray goes through the
+// mouse cursor) and clicks with the left button (the trigger, "Confirm").
+namespace {
+class FollowController : public Engine::Component {
+ public:
+  void OnFrame() override {
+    transform()->SetPosition(Engine::Platform::PicoSdk::controllerPosition(0));
+    transform()->SetRotation(Engine::Platform::PicoSdk::controllerRotation(0));
+  }
+};
+}  // namespace
+
+TEST(ControllerRay, AClickOfTheWindowsMouseOnAButtonConfirmsIt) {
+  AppWorld world;
+  Engine::Platform::PicoDesktopInput::Attach({.verticalFovDegrees = 60.f});
+  RayScene scene;
+  scene.origin->AddComponent<FollowController>();
+  auto* keys = scene.origin->AddComponent<KeyInputDevice>();
+  auto* keyReaction = scene.origin->AddComponent<KeyInputReaction>();
+  keys->SetInputProcessor(std::make_unique<PicoKeyInputProcessor>());
+  keys->AddKeyAction(PicoKeyInputProcessor::Key_Trigger, InputConstant::Key_Confirm);
+  keys->BindReaction(keyReaction);
+  scene.Device(scene.origin->AddComponent<RayCursorDefault>())->SetConfirmButtonClick(keyReaction);
+  scene.Target("Cancel", {-1, 0, 5});
+  scene.Target("OK", {1, 0, 5});
+  // The screen is the device's 1832 x 1920; OK lies right of the centre, about 330 pixels.
+  Engine::ScriptedInput script;
+  script.MoveMouse(1, {916 + 330, 960}).Click(4, {916 + 330, 960});
+  world.host.Step(8);
+  Engine::Platform::PicoDesktopInput::Detach();
+  EXPECT_EQ(scene.Only("confirm"), (Events{"OK confirm"}));
+  EXPECT_EQ(scene.Only("down"), (Events{"OK down"}));
+}
