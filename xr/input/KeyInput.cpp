@@ -1,7 +1,5 @@
 #include "xr/input/KeyInput.hpp"
 
-#include <algorithm>
-
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "engine/platform/PicoSdk.hpp"
@@ -10,36 +8,126 @@ namespace Orvanta {
 
 using Engine::Platform::PicoSdk;
 
-bool EngineKeyInputProcessor::GetKeyDown(std::string_view keyName) { return PicoSdk::GetKeyDown(keyName); }
-bool EngineKeyInputProcessor::GetKeyUp(std::string_view keyName) { return PicoSdk::GetKeyUp(keyName); }
-bool EngineKeyInputProcessor::GetKeyHold(std::string_view keyName) { return PicoSdk::GetKey(keyName); }
-
-void KeyInputReaction::AddKeyDownUpEvent(const std::string& actionName, Callback downEvent, Callback upEvent) {
-  auto& down = inputDownReactionDict_[actionName];
-  auto& up = inputUpReactionDict_[actionName];
-  if (downEvent) down.push_back(std::move(downEvent));
-  if (upEvent) up.push_back(std::move(upEvent));
+Engine::KeyCode EngineKeyInputProcessor::GetKeyCodeFromStr(std::string_view keyName) {
+  if (auto it = nameCodeBuffer_.find(std::string(keyName)); it != nameCodeBuffer_.end()) return it->second;
+  const Engine::KeyCode code = Engine::KeyCodeFromName(keyName);
+  if (code == Engine::KeyCode::None) {
+    Engine::Debug::LogError("EngineKeyInputProcessor.GetKeyCodeFromStr(): keyName is not defined in KeyCode. keyName=" +
+                            std::string(keyName));
+    return code;
+  }
+  nameCodeBuffer_.emplace(std::string(keyName), code);
+  return code;
 }
 
-void KeyInputReaction::AddClickEvent(const std::string& actionName, Callback listener) {
-  auto& list = inputClickReactionDict_[actionName];
-  if (listener) list.push_back(std::move(listener));
+bool EngineKeyInputProcessor::GetKeyDown(std::string_view keyName) {
+  const Engine::KeyCode code = GetKeyCodeFromStr(keyName);
+  return code != Engine::KeyCode::None && PicoSdk::GetKeyDown(Engine::KeyCodeName(code));
+}
+bool EngineKeyInputProcessor::GetKeyUp(std::string_view keyName) {
+  const Engine::KeyCode code = GetKeyCodeFromStr(keyName);
+  return code != Engine::KeyCode::None && PicoSdk::GetKeyUp(Engine::KeyCodeName(code));
+}
+bool EngineKeyInputProcessor::GetKeyHold(std::string_view keyName) {
+  const Engine::KeyCode code = GetKeyCodeFromStr(keyName);
+  return code != Engine::KeyCode::None && PicoSdk::GetKey(Engine::KeyCodeName(code));
 }
 
-void KeyInputReaction::AddKeyHoldEvent(const std::string& actionName, Callback listener) {
-  auto& list = inputHoldReactionDict_[actionName];
-  if (listener) list.push_back(std::move(listener));
+int PicoKeyInputProcessor::GetKeyEnum(std::string_view keyName) {
+  if (keyName == Key_Trigger) return PicoSdk::KeyTrigger;
+  if (keyName == Key_TouchPad) return PicoSdk::KeyTouchpad;
+  if (keyName == Key_App) return PicoSdk::KeyApp;
+  Engine::Debug::LogError("PicoInputProcessor.GetKeyEnum() keyName not recognised. keyName=" + std::string(keyName));
+  return 0;
 }
 
-void KeyInputReaction::Raise(const ReactionDict& dict, const std::string& action) {
-  auto it = dict.find(action);
-  if (it == dict.end()) return;
-  const std::vector<Callback> callbacks = it->second;  // a callback may add more
-  for (const Callback& callback : callbacks) Engine::Guarded("KeyInputReaction", callback);
+bool PicoKeyInputProcessor::GetKeyDown(std::string_view keyName) {
+  const int code = GetKeyEnum(keyName);
+  return code != 0 && PicoSdk::GetControllerKeyDown(0, code);
+}
+bool PicoKeyInputProcessor::GetKeyUp(std::string_view keyName) {
+  const int code = GetKeyEnum(keyName);
+  return code != 0 && PicoSdk::GetControllerKeyUp(0, code);
+}
+bool PicoKeyInputProcessor::GetKeyHold(std::string_view keyName) {
+  const int code = GetKeyEnum(keyName);
+  return code != 0 && PicoSdk::GetControllerKey(0, code);
+}
+
+// ---- reaction ----
+
+void KeyInputReaction::OnCreate() {
+  auto& l = editorLists_;
+  if (l.keyActionList.size() != l.keyClickEventList.size() || l.keyActionList.size() != l.keyHoldEventList.size())
+    Engine::Debug::LogError("KeyInputReaction.OnCreate() list count are not the same. Check the settings.");
+  auto build = [&](ReactionDict& dict, const std::vector<Callback>& listeners) {
+    for (size_t i = 0; i < l.keyActionList.size(); ++i) {
+      ActionEvent& ev = EventOf(dict, l.keyActionList[i]);
+      if (i < listeners.size() && listeners[i]) ev.Subscribe(listeners[i]);
+    }
+  };
+  build(inputDownReactionDict_, l.keyDownEventList);
+  build(inputUpReactionDict_, l.keyUpEventList);
+  build(inputClickReactionDict_, l.keyClickEventList);
+  build(inputHoldReactionDict_, l.keyHoldEventList);
+}
+
+void KeyInputReaction::AutoBind(Engine::GameObject* source) { AutoBindTo<KeyInputReaction>(source, this); }
+
+void KeyInputReaction::Remove(ReactionDict& dict, const std::string& action, Engine::EventToken token) {
+  if (auto it = dict.find(action); it != dict.end()) it->second->Unsubscribe(token);
+}
+
+KeyInputReaction::DownUpTokens KeyInputReaction::AddKeyDownUpEvent(const std::string& actionName, Callback downEvent,
+                                                                   Callback upEvent) {
+  DownUpTokens tokens;
+  ActionEvent& down = EventOf(inputDownReactionDict_, actionName);
+  ActionEvent& up = EventOf(inputUpReactionDict_, actionName);
+  if (downEvent) tokens.down = down.Subscribe(std::move(downEvent));
+  if (upEvent) tokens.up = up.Subscribe(std::move(upEvent));
+  return tokens;
+}
+
+Engine::EventToken KeyInputReaction::AddClickEvent(const std::string& actionName, Callback listener) {
+  ActionEvent& ev = EventOf(inputClickReactionDict_, actionName);
+  return listener ? ev.Subscribe(std::move(listener)) : 0;
+}
+
+Engine::EventToken KeyInputReaction::AddKeyHoldEvent(const std::string& actionName, Callback listener) {
+  ActionEvent& ev = EventOf(inputHoldReactionDict_, actionName);
+  return listener ? ev.Subscribe(std::move(listener)) : 0;
+}
+
+void KeyInputReaction::RemoveKeyDownUpEvent(const std::string& actionName, DownUpTokens tokens) {
+  Remove(inputDownReactionDict_, actionName, tokens.down);
+  Remove(inputUpReactionDict_, actionName, tokens.up);
+}
+void KeyInputReaction::RemoveClickEvent(const std::string& actionName, Engine::EventToken token) {
+  Remove(inputClickReactionDict_, actionName, token);
+}
+void KeyInputReaction::RemoveKeyHoldEvent(const std::string& actionName, Engine::EventToken token) {
+  Remove(inputHoldReactionDict_, actionName, token);
+}
+
+// ---- device ----
+
+void KeyInputDevice::OnCreate() {
+  InputDevice::OnCreate();
+  keyActionDict_.clear();
+  keyDownTimeDict_.clear();
 }
 
 void KeyInputDevice::OnStart() {
   if (!inputProcessor_) inputProcessor_ = std::make_unique<EngineKeyInputProcessor>();
+}
+
+void KeyInputDevice::SetDefaultKeyAction(const KeyActionMap& map) {
+  defaultKeyActionDict_ = map;
+  if (keyActionDict_.empty()) AddKeyActionDict(map);
+}
+
+void KeyInputDevice::AddKeyActionDict(const KeyActionMap& map) {
+  for (const auto& [key, action] : map) AddKeyAction(key, action);
 }
 
 void KeyInputDevice::AddKeyAction(const std::string& keyName, const std::string& actionName) {
@@ -52,15 +140,11 @@ void KeyInputDevice::ClearAllKeys() {
   keyDownTimeDict_.clear();
 }
 
-void KeyInputDevice::BindReaction(KeyInputReaction* reaction) {
-  if (!reaction || std::find(bindedKeyReactionSet_.begin(), bindedKeyReactionSet_.end(), reaction) !=
-                       bindedKeyReactionSet_.end())
-    return;
-  bindedKeyReactionSet_.emplace_back(reaction);
-}
-
-void KeyInputDevice::UnbindReaction(KeyInputReaction* reaction) {
-  std::erase_if(bindedKeyReactionSet_, [reaction](const auto& r) { return r == reaction; });
+void KeyInputDevice::RestoreDefaultKeyAction() {
+  if (!defaultKeyActionDict_) return;
+  const KeyActionMap defaults = *defaultKeyActionDict_;
+  ClearAllKeys();
+  AddKeyActionDict(defaults);
 }
 
 float KeyInputDevice::HeldTime(const std::string& keyName) const {
@@ -68,31 +152,34 @@ float KeyInputDevice::HeldTime(const std::string& keyName) const {
   return it == keyDownTimeDict_.end() ? 0.f : it->second;
 }
 
-template <class F>
-void KeyInputDevice::ForEachReaction(F&& f) {
-  std::erase_if(bindedKeyReactionSet_, [](const auto& r) { return !r.IsAlive(); });
-  const auto reactions = bindedKeyReactionSet_;
-  for (const auto& reaction : reactions)
-    if (KeyInputReaction* r = reaction.Get()) f(*r);
-}
-
 void KeyInputDevice::OnFrame() {
-  if (isPause_ || !inputProcessor_) return;
-  const auto mapping = keyActionDict_;  // a reaction may remap keys
-  for (const auto& [key, action] : mapping) {
+  if (isPause() || !inputProcessor_) return;
+  // The layout and the reactions as they are now: changes made by a reaction apply from the next
+  // frame.
+  const KeyActionMap layout = keyActionDict_;
+  const std::vector<KeyInputReaction*> reactions = bindedKeyReactionSet_.Snapshot();
+  std::vector<Engine::Ref<KeyInputReaction>> refs(reactions.begin(), reactions.end());
+  auto each = [&refs](auto&& f) {
+    for (const auto& ref : refs)
+      if (KeyInputReaction* r = ref.Get()) f(*r);  // destroyed meanwhile: skipped
+  };
+  auto addHeld = [this](const std::string& key, float value, bool reset) {
+    if (auto it = keyDownTimeDict_.find(key); it != keyDownTimeDict_.end()) it.value() = reset ? 0.f : it->second + value;
+  };
+  for (const auto& [key, action] : layout) {
     if (inputProcessor_->GetKeyDown(key)) {
-      keyDownTimeDict_[key] = 0;
-      ForEachReaction([&](KeyInputReaction& r) { r.KeyDown(action); });
+      addHeld(key, 0, true);
+      each([&](KeyInputReaction& r) { r.KeyDown(action); });
     }
     if (inputProcessor_->GetKeyUp(key)) {
-      ForEachReaction([&](KeyInputReaction& r) {
+      each([&](KeyInputReaction& r) {
         r.KeyUp(action);
         r.KeyClick(action);
       });
     }
     if (inputProcessor_->GetKeyHold(key)) {
-      keyDownTimeDict_[key] += Engine::Time::deltaTime();
-      ForEachReaction([&](KeyInputReaction& r) { r.KeyHold(action); });
+      addHeld(key, Engine::Time::deltaTime(), false);
+      each([&](KeyInputReaction& r) { r.KeyHold(action); });
     }
   }
 }
