@@ -10,6 +10,7 @@
 
 #include "StartupProgress.hpp"
 #include "appstate/AppManager.hpp"
+#include "screens/DeveloperTools.hpp"
 #include "screens/EngineScenes.hpp"
 #include "appstate/NavigationManager.hpp"
 #include "engine/Application.hpp"
@@ -24,6 +25,9 @@ struct PlayerOptions {
   std::int64_t frames = -1;
   double seconds = -1;
   std::optional<std::string> apiUrl;
+  bool projectLibrary = false;
+  std::optional<std::string> checkRootDocument;
+  std::optional<std::string> testScene;
   bool help = false;
 };
 
@@ -33,7 +37,17 @@ std::string Usage() {
          "  --frames N              stop after N frames\n"
          "  --seconds S             stop after S seconds of real time\n"
          "  --api-url URL           the content server's API base URL (http or https), in place of the\n"
-         "                          built-in application setting's\n" +
+         "                          built-in application setting's\n"
+         "  --project-library       start in multi-project mode: the project library lists the\n"
+         "                          projects the server registers this device for\n"
+         "Developer tools (outside the normal flow of the app):\n"
+         "  --check-root-document URL|FILE\n"
+         "                          fetch a root document (http or https) or read a local file,\n"
+         "                          print what is broken in it (\"looks good, no error\" when\n"
+         "                          nothing is) and exit: 0 nothing found, 1 findings, 2 unreadable\n"
+         "  --test-scene FILE       run one media scene alone on local files: FILE describes the\n"
+         "                          scene file and the local media (see the README); no server,\n"
+         "                          the in-memory test catalogue\n" +
          Engine::Application::OptionsHelp();
 }
 
@@ -60,6 +74,14 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& opt
       if (!hasValue || !ParseNumber(args[++i], options.frames)) return error = "--frames needs a whole number", false;
     } else if (arg == "--seconds") {
       if (!hasValue || !ParseNumber(args[++i], options.seconds)) return error = "--seconds needs a number", false;
+    } else if (arg == "--project-library") {
+      options.projectLibrary = true;
+    } else if (arg == "--check-root-document") {
+      if (!hasValue) return error = "--check-root-document needs a URL or a file", false;
+      options.checkRootDocument = args[++i];
+    } else if (arg == "--test-scene") {
+      if (!hasValue) return error = "--test-scene needs a file", false;
+      options.testScene = args[++i];
     } else if (arg == "--api-url") {
       if (!hasValue || !IsHttpUrl(args[i + 1])) return error = "--api-url needs an http:// or https:// URL", false;
       options.apiUrl = args[++i];
@@ -87,8 +109,24 @@ int main(int argc, char** argv) {
   Engine::Application::EnsureFolders();
   Orvanta::AppManager::SetCmdArgs(std::vector<std::string>(argv, argv + argc));
 
+  if (options.checkRootDocument) {
+    const int result = Orvanta::DeveloperTools::RunRootDocumentCheck(*options.checkRootDocument, stdout);
+    ZemkoLib::FileManager::Flush();
+    return result;
+  }
   Orvanta::EngineScenes::SetApiUrlOverride(options.apiUrl);
+  Orvanta::EngineScenes::SetProjectLibraryMode(options.projectLibrary);
   Orvanta::EngineScenes::RegisterAll();
+  if (options.testScene) {
+    const auto asset = Orvanta::TestSceneDataAsset::LoadFromFile(*options.testScene);
+    if (!asset || !Orvanta::DeveloperTools::StartSceneTest(*asset)) {
+      std::fprintf(stderr, "orvanta-player: the scene test %s cannot be run (see the log)\n", options.testScene->c_str());
+      return 1;
+    }
+    Engine::Loop::Run({.maxFrames = options.frames, .maxSeconds = options.seconds});
+    ZemkoLib::FileManager::Flush();
+    return 0;
+  }
   OrvantaPlayer::StartupProgress progress(stdout);
   Engine::SceneManager::LoadScene(Orvanta::NavigationManager::SCENE_SPLASH);
   Engine::Loop::Run({.maxFrames = options.frames, .maxSeconds = options.seconds});

@@ -8,6 +8,11 @@
 #include "screens/CheckVideoCompatScript.hpp"
 #include "appstate/DataContainer.hpp"
 #include "screens/DefaultSphereTextureSetter.hpp"
+#include "screens/DeveloperTools.hpp"
+#include "appstate/AppManager.hpp"
+#include "appstate/TestSceneDataAsset.hpp"
+#include "foundation/io/FileManager.hpp"
+#include "foundation/util/PlatformSpec.hpp"
 #include "screens/DownloadDialogScript.hpp"
 #include "screens/HubGroupManager.hpp"
 #include "screens/HubSelectorScript.hpp"
@@ -62,6 +67,10 @@ class StandInMediaSceneScript : public MediaSceneScriptBase {
 
   void LoadNewScene() override {
     MediaSceneScriptBase::LoadNewScene();
+    if (AppManager::IsSceneTestMode() && DeveloperTools::sceneTestAsset()) {
+      CreateTestEnvironment(*DeveloperTools::sceneTestAsset());
+      return;
+    }
     const DataContainer& data = DataContainer::instance();
     const std::shared_ptr<SceneDataManagerBase>& catalogue = data.sceneDataManager();
     const int id = data.selectedSceneId;
@@ -74,6 +83,24 @@ class StandInMediaSceneScript : public MediaSceneScriptBase {
     SetOpened(true);
     Engine::Debug::LogFormat("MediaSceneScript.LoadNewScene(): scene opened. id={0} name={1} engineScene={2} streaming={3}",
                              usedScene_->id, usedScene_->name, engineSceneName_, data.selectedSceneStreaming);
+  }
+
+  // The scene test mode: the scene and medium of the test description, on local files.
+  void CreateTestEnvironment(const TestSceneDataAsset& asset) {
+    std::optional<SceneDataModel> scene = asset.GetSceneDataModel();
+    if (!scene) return;
+    usedScene_ = std::make_shared<SceneDataModel>(std::move(*scene));
+    const MediaSourceUrlStruct media = asset.GetMediaSourceUrl();
+    const std::string& prefix = ZemkoLib::PlatformSpec::fileProtocol();
+    const std::string localPath = media.url.starts_with(prefix) ? media.url.substr(prefix.size()) : media.url;
+    if (!ZemkoLib::FileManager::ExistFile(localPath, true)) {
+      Engine::Debug::LogErrorFormat("MediaSceneScript.CreateTestEnvironment(): the medium {0} is missing", localPath);
+      return;
+    }
+    for (const auto& [name, defaultValue] : usedScene_->sceneLogicVariable) AppLogicCenter::AddKey(name, defaultValue, false);
+    SetOpened(true);
+    Engine::Debug::LogFormat("MediaSceneScript.CreateTestEnvironment(): scene opened. id={0} name={1} engineScene={2} medium={3}",
+                             usedScene_->id, usedScene_->name, engineSceneName_, localPath);
   }
 
   void RefreshCurrentScene() override {
