@@ -124,8 +124,10 @@ TEST_F(ProjectLibrary, FirstStartRegistersListsAndOpensTheChosenProject) {
   const std::vector<std::string> requests = ApiRequests();
   ASSERT_GE(requests.size(), 3u);
   EXPECT_EQ(requests[0], "POST /api/device");
-  EXPECT_EQ(requests[1], "GET /hubA/api/v5/debug/media");
-  EXPECT_EQ(requests[2], "GET /hubA/api/device/variables");
+  // The root document and the variables are asked for together; they may arrive in either order.
+  std::vector<std::string> project(requests.begin() + 1, requests.begin() + 3);
+  std::sort(project.begin(), project.end());
+  EXPECT_EQ(project, (std::vector<std::string>{"GET /hubA/api/device/variables", "GET /hubA/api/v5/debug/media"}));
   EXPECT_EQ(std::count(requests.begin(), requests.end(), "POST /api/device"), 1);
   for (std::size_t i = 1; i < requests.size(); ++i) EXPECT_TRUE(requests[i].find(" /hubA/") != std::string::npos) << requests[i];
 }
