@@ -22,6 +22,8 @@ GameObject* BuildPanel(Engine::Transform* parent) {
   root->AddComponent<Engine::UI::RawImage>()->color = Engine::Color(0.1f, 0.1f, 0.12f, 0.9f);
   auto* title = CreateUIObject("Title", root->transform())->AddComponent<Engine::UI::Text>();
   title->text = "Settings";
+  auto* options = CreateUIObject("Options", root->transform())->AddComponent<Engine::UI::Text>();
+  options->rectTransform()->SetSizeDelta({kPanelSize.x, kPanelSize.y / 2.f});
   GameObject* close = CreateUIObject("Close", root->transform());
   auto* closeRect = close->transformAs<Engine::RectTransform>();
   closeRect->SetSizeDelta(kCloseSize);
@@ -31,9 +33,10 @@ GameObject* BuildPanel(Engine::Transform* parent) {
   return root;
 }
 
-RayInputReaction* FindCloseButton(GameObject* panel) {
+template <class T>
+T* FindInChild(GameObject* panel, const char* name) {
   for (Engine::Transform* child : panel->transform()->children())
-    if (child->gameObject()->name == "Close") return child->gameObject()->GetComponent<RayInputReaction>();
+    if (child->gameObject()->name == name) return child->gameObject()->GetComponent<T>();
   return nullptr;
 }
 
@@ -81,11 +84,34 @@ void SimpleSettingElement::OnCreate() {
     anim->SetContentBox(boxRectTransform_.Get());
     anim->Switch(false, true);
   }
-  closeButton_ = FindCloseButton(panel);
+  closeButton_ = FindInChild<RayInputReaction>(panel, "Close");
   if (RayInputReaction* close = closeButton_.Get())
     closeToken_ = close->onConfirmEvent.Subscribe([self] {
       if (SimpleSettingElement* element = self.Get()) element->DeactivateContent();
     });
+}
+
+void SimpleSettingElement::OnStart() {
+  SettingPanelDataModel data;
+  data.showOptionEnableController = true;
+  data.showOptionEnableDownloadAll = true;
+  data.showOptionEnableStreaming = true;
+  SetSettingPanelData(data);
+}
+
+void SimpleSettingElement::SetSettingPanelData(const SettingPanelDataModel& newData) {
+  settingPanelData_ = newData;
+  GameObject* panel = settingPanelInstance_.Get();
+  Engine::UI::Text* options = panel ? FindInChild<Engine::UI::Text>(panel, "Options") : nullptr;
+  if (!options) return;
+  options->text.clear();
+  const std::pair<bool, const char*> lines[] = {
+      {newData.showOptionEnableController, "Controller"},   {newData.showOptionEnableDownloadAll, "Download all media"},
+      {newData.showOptionEnableAnalytic, "Analytics"},      {newData.showOptionEnableStreaming, "Streaming"},
+      {newData.showButtonDataPolicy, "Data policy"},        {newData.showButtonCookieNotice, "Cookie notice"},
+      {newData.showButtonImprint, "Imprint"}};
+  for (const auto& [shown, line] : lines)
+    if (shown) options->text += std::string(options->text.empty() ? "" : "\n") + line;
 }
 
 void SimpleSettingElement::OnDestroy() {

@@ -3,6 +3,7 @@
 // animation that scales and fades it. The box holds a stand-in for the user-settings panel (a title
 // and its close button) until the panel itself exists; the panel's options are then set on its
 // first frame.
+#include "content/ContentModels.hpp"
 #include "engine/Event.hpp"
 #include "engine/Object.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -40,13 +41,20 @@ class SimpleSettingElement : public Engine::Component {
   Engine::RectTransform* boxRectTransform() const { return boxRectTransform_.Get(); }
   RayInputReaction* closeButton() const { return closeButton_.Get(); }
 
+  // The options the panel was told to show (on its first frame: controller, download-all and
+  // streaming); the stand-in panel lists them in its "Options" text.
+  const SettingPanelDataModel& settingPanelData() const { return settingPanelData_; }
+  void SetSettingPanelData(const SettingPanelDataModel& newData);
+
   void ActivateContent();
   void DeactivateContent();
 
   void OnCreate() override;
+  void OnStart() override;
   void OnDestroy() override;
 
  private:
+  SettingPanelDataModel settingPanelData_;
   Engine::Ref<Engine::GameObject> settingPanelInstance_;
   Engine::TransformRef<Engine::RectTransform> boxRectTransform_;
   Engine::Ref<RayInputReaction> closeButton_;

@@ -247,6 +247,9 @@ TEST_F(ProjectLibrary, SettingsButtonOpensAndClosesItsPanel) {
   ASSERT_NE(setting, nullptr);
   ASSERT_NE(setting->settingPanelInstance(), nullptr);
   EXPECT_FALSE(setting->settingPanelInstance()->activeSelf()) << "the panel starts closed";
+  Orvanta::SettingPanelDataModel shown;
+  shown.showOptionEnableController = shown.showOptionEnableDownloadAll = shown.showOptionEnableStreaming = true;
+  EXPECT_EQ(setting->settingPanelData(), shown);
   setting->openSettingButton->onConfirmEvent.Raise();
   ASSERT_TRUE(StepUntil([&] { return setting->contentSwitcher->isOn(); }));
   EXPECT_TRUE(setting->settingPanelInstance()->activeSelf());
