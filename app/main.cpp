@@ -13,6 +13,7 @@
 
 #include "StartupProgress.hpp"
 #include "appstate/AppManager.hpp"
+#include "screens/DeveloperTools.hpp"
 #include "screens/EngineScenes.hpp"
 #include "appstate/NavigationManager.hpp"
 #include "engine/Application.hpp"
@@ -33,6 +34,9 @@ struct PlayerOptions {
   std::int64_t frames = -1;
   double seconds = -1;
   std::optional<std::string> apiUrl;
+  bool projectLibrary = false;
+  std::optional<std::string> checkRootDocument;
+  std::optional<std::string> testScene;
   bool help = false;
   bool window = false;
   bool stereo = false;
@@ -54,6 +58,16 @@ std::string Usage() {
          "  --screenshot FILE       write the frame given by --at-frame as a PNG; without --window it is\n"
          "                          drawn offscreen (no display needed) and the player then quits\n"
          "  --at-frame N            the frame of the screenshot (default 1)\n" +
+         "  --project-library       start in multi-project mode: the project library lists the\n"
+         "                          projects the server registers this device for\n"
+         "Developer tools (outside the normal flow of the app):\n"
+         "  --check-root-document URL|FILE\n"
+         "                          fetch a root document (http or https) or read a local file,\n"
+         "                          print what is broken in it (\"looks good, no error\" when\n"
+         "                          nothing is) and exit: 0 nothing found, 1 findings, 2 unreadable\n"
+         "  --test-scene FILE       run one media scene alone on local files: FILE describes the\n"
+         "                          scene file and the local media (see the README); no server,\n"
+         "                          the in-memory test catalogue\n" +
          Engine::Application::OptionsHelp();
 }
 
@@ -132,6 +146,14 @@ bool ParsePlayerOptions(const std::vector<std::string>& args, PlayerOptions& opt
       if (!hasValue || !ParseNumber(args[++i], options.frames)) return error = "--frames needs a whole number", false;
     } else if (arg == "--seconds") {
       if (!hasValue || !ParseNumber(args[++i], options.seconds)) return error = "--seconds needs a number", false;
+    } else if (arg == "--project-library") {
+      options.projectLibrary = true;
+    } else if (arg == "--check-root-document") {
+      if (!hasValue) return error = "--check-root-document needs a URL or a file", false;
+      options.checkRootDocument = args[++i];
+    } else if (arg == "--test-scene") {
+      if (!hasValue) return error = "--test-scene needs a file", false;
+      options.testScene = args[++i];
     } else if (arg == "--api-url") {
       if (!hasValue || !IsHttpUrl(args[i + 1])) return error = "--api-url needs an http:// or https:// URL", false;
       options.apiUrl = args[++i];
@@ -184,11 +206,29 @@ int main(int argc, char** argv) {
   ZemkoLib::FileStorageManager::RemoveLeftoverTemporaries(folders.persistentDataPath);
   Orvanta::AppManager::SetCmdArgs(std::vector<std::string>(argv, argv + argc));
 
+  if (options.checkRootDocument) {
+    const int result = Orvanta::DeveloperTools::RunRootDocumentCheck(*options.checkRootDocument, stdout);
+    ZemkoLib::FileManager::Flush();
+    return result;
+  }
   Orvanta::EngineScenes::SetApiUrlOverride(options.apiUrl);
+  Orvanta::EngineScenes::SetProjectLibraryMode(options.projectLibrary);
   Orvanta::EngineScenes::RegisterAll();
   if (!StartDrawing(options, error)) {
     std::fprintf(stderr, "orvanta-player: %s\n", error.c_str());
     return 1;
+  }
+  if (options.testScene) {
+    const auto asset = Orvanta::TestSceneDataAsset::LoadFromFile(*options.testScene);
+    if (!asset || !Orvanta::DeveloperTools::StartSceneTest(*asset)) {
+      std::fprintf(stderr, "orvanta-player: the scene test %s cannot be run (see the log)\n", options.testScene->c_str());
+      Engine::RenderHost::Stop();
+      return 1;
+    }
+    Engine::Loop::Run({.maxFrames = options.frames, .maxSeconds = options.seconds});
+    ZemkoLib::FileManager::Flush();
+    Engine::RenderHost::Stop();
+    return 0;
   }
   OrvantaPlayer::StartupProgress progress(stdout);
   Engine::SceneManager::LoadScene(Orvanta::NavigationManager::SCENE_SPLASH);

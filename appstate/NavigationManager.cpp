@@ -36,7 +36,7 @@ void Run(const std::function<void(Args...)>& action, Given&&... given) {
 const std::shared_ptr<SceneDataManagerBase>& Catalogue() { return DataContainer::instance().sceneDataManager(); }
 
 // The engine scene that shows a medium; empty for a medium no media scene shows.
-std::string EngineSceneFor(const MediaSourceData& source) {
+std::string EngineSceneForSource(const MediaSourceData& source) {
   const bool stereo = source.stereoType != MediaStereoType::none;
   switch (source.sourceType) {
     case MediaSourceType::video: return stereo ? NavigationManager::SCENE_VIDEO_STEREO : NavigationManager::SCENE_VIDEO;
@@ -154,7 +154,7 @@ void NavigationManager::StartLoadScene_Prepare(const SceneDataPtr& newScene, con
       source.stereoType = MediaStereoType::topBottom;
       catalogue->AddMediaSourceData(source);
     }
-    const std::string engineSceneName = EngineSceneFor(source);
+    const std::string engineSceneName = EngineSceneForSource(source);
     if (engineSceneName.empty()) {
       Engine::Debug::LogErrorFormat("NavigationManager.StartLoadScene_Prepare(): no suitable scene? newMainSource.sourceType={0}",
                                     EnumName(source.sourceType));
@@ -336,5 +336,7 @@ bool NavigationManager::CanStartLoadScene(int sceneId, bool canStream) {
   const DataContainer& data = DataContainer::instance();
   return catalogue->IsScenePlayable(*scene, false) || (canStream && !data.offlineMode && data.enableStreaming());
 }
+
+std::string NavigationManager::EngineSceneFor(const MediaSourceData& source) { return EngineSceneForSource(source); }
 
 }  // namespace Orvanta

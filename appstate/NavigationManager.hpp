@@ -59,6 +59,8 @@ class NavigationManager {
                              std::optional<SceneCommandModel> overrideEndAction);
   // Whether the scene (video or image) could be opened now, from the cache or streamed.
   static bool CanStartLoadScene(int sceneId, bool canStream);
+  // The engine scene that shows a medium; empty for a medium no media scene shows.
+  static std::string EngineSceneFor(const MediaSourceData& source);
 
   static void DoBackClick() { instance().BackClicked(); }
   void BackClicked();

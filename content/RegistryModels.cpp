@@ -49,6 +49,14 @@ std::shared_ptr<HubLibraryData> RegistryResponseModel::CreateHubLibraryData() co
                                       hub.hubName);
       continue;
     }
+    // The project's own address receives its root document requests and error reports: only web
+    // addresses are taken.
+    const std::string& apiUrl = hub.apiSetting->apiUrl;
+    if (!apiUrl.starts_with("http://") && !apiUrl.starts_with("https://")) {
+      Engine::Debug::LogWarningFormat("RegistryResponseModel: project \"{0}\" has no http or https apiUrl and is left out",
+                                      hub.hubName);
+      continue;
+    }
     library->hubList.push_back(hub.CreateHubInfoModel());
   }
   return library;

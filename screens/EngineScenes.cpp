@@ -8,7 +8,15 @@
 #include "screens/CheckVideoCompatScript.hpp"
 #include "appstate/DataContainer.hpp"
 #include "screens/DefaultSphereTextureSetter.hpp"
+#include "screens/DeveloperTools.hpp"
+#include "appstate/AppManager.hpp"
+#include "appstate/TestSceneDataAsset.hpp"
+#include "foundation/io/FileManager.hpp"
+#include "foundation/util/PlatformSpec.hpp"
 #include "screens/DownloadDialogScript.hpp"
+#include "screens/HubGroupManager.hpp"
+#include "screens/HubSelectorScript.hpp"
+#include "screens/SimpleSettingElement.hpp"
 #include "appstate/NavigationManager.hpp"
 #include "screens/PrepareSceneDialogProcessor.hpp"
 #include "screens/PrepareSceneScript.hpp"
@@ -29,6 +37,7 @@
 #include "appstate/MediaSceneScriptBase.hpp"
 #include "scenes/RendererController.hpp"
 #include "ui/UserHUDManager.hpp"
+#include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {
 
@@ -58,6 +67,10 @@ class StandInMediaSceneScript : public MediaSceneScriptBase {
 
   void LoadNewScene() override {
     MediaSceneScriptBase::LoadNewScene();
+    if (AppManager::IsSceneTestMode() && DeveloperTools::sceneTestAsset()) {
+      CreateTestEnvironment(*DeveloperTools::sceneTestAsset());
+      return;
+    }
     const DataContainer& data = DataContainer::instance();
     const std::shared_ptr<SceneDataManagerBase>& catalogue = data.sceneDataManager();
     const int id = data.selectedSceneId;
@@ -70,6 +83,24 @@ class StandInMediaSceneScript : public MediaSceneScriptBase {
     SetOpened(true);
     Engine::Debug::LogFormat("MediaSceneScript.LoadNewScene(): scene opened. id={0} name={1} engineScene={2} streaming={3}",
                              usedScene_->id, usedScene_->name, engineSceneName_, data.selectedSceneStreaming);
+  }
+
+  // The scene test mode: the scene and medium of the test description, on local files.
+  void CreateTestEnvironment(const TestSceneDataAsset& asset) {
+    std::optional<SceneDataModel> scene = asset.GetSceneDataModel();
+    if (!scene) return;
+    usedScene_ = std::make_shared<SceneDataModel>(std::move(*scene));
+    const MediaSourceUrlStruct media = asset.GetMediaSourceUrl();
+    const std::string& prefix = ZemkoLib::PlatformSpec::fileProtocol();
+    const std::string localPath = media.url.starts_with(prefix) ? media.url.substr(prefix.size()) : media.url;
+    if (!ZemkoLib::FileManager::ExistFile(localPath, true)) {
+      Engine::Debug::LogErrorFormat("MediaSceneScript.CreateTestEnvironment(): the medium {0} is missing", localPath);
+      return;
+    }
+    for (const auto& [name, defaultValue] : usedScene_->sceneLogicVariable) AppLogicCenter::AddKey(name, defaultValue, false);
+    SetOpened(true);
+    Engine::Debug::LogFormat("MediaSceneScript.CreateTestEnvironment(): scene opened. id={0} name={1} engineScene={2} medium={3}",
+                             usedScene_->id, usedScene_->name, engineSceneName_, localPath);
   }
 
   void RefreshCurrentScene() override {
@@ -110,16 +141,20 @@ GameObject* StretchedUIObject(const char* name, Engine::Transform* parent) {
   return go;
 }
 
+bool& ProjectLibraryOverride() {
+  static bool on = false;
+  return on;
+}
+
 }  // namespace
+
+void EngineScenes::SetProjectLibraryMode(bool on) { ProjectLibraryOverride() = on; }
 
 void EngineScenes::SetApiUrlOverride(std::optional<std::string> apiUrl) { ApiUrlOverride() = std::move(apiUrl); }
 
 void EngineScenes::RegisterAll() {
   Engine::SceneManager::Register(NavigationManager::SCENE_SPLASH, BuildSplashScene);
-  Engine::SceneManager::Register(NavigationManager::SCENE_PROJECT_LIBRARY, [] {
-    GameObject::Create("ProjectLibrary");
-    Engine::Debug::LogWarning("ProjectLibrary: the project library screen is not part of this build yet.");
-  });
+  Engine::SceneManager::Register(NavigationManager::SCENE_PROJECT_LIBRARY, BuildProjectLibraryScene);
   Engine::SceneManager::Register(NavigationManager::SCENE_PREPARE, BuildPrepareScene);
   for (const char* name : {NavigationManager::SCENE_IMAGE, NavigationManager::SCENE_IMAGE_STEREO, NavigationManager::SCENE_VIDEO,
                            NavigationManager::SCENE_VIDEO_STEREO, NavigationManager::SCENE_NATIVE}) {
@@ -136,6 +171,13 @@ void EngineScenes::BuildSplashScene() {
       Engine::Debug::LogFormat("EngineScenes: API base URL set from the command line: {0}", *url);
     }
   }
+  if (ProjectLibraryOverride()) {
+    const DataContainer& data = DataContainer::instance();
+    if (data.appSettingSelf) {
+      data.appSettingSelf->enableMultiHub = true;
+      Engine::Debug::Log("EngineScenes: multi-project mode set from the command line");
+    }
+  }
   UserHUDManager::CreateHUDObject();
 
   GameObject* root = GameObject::Create("Splash");
@@ -147,6 +189,102 @@ void EngineScenes::BuildSplashScene() {
   auto* splash = root->AddComponent<SplashScript>();
   splash->appStartTest = startTest;
   splash->overlayCanvasGO = overlay;
+  root->SetActive(true);
+}
+
+namespace {
+
+// Layout of the project library, in canvas units (the canvas is 1 m in front of the user, 1000
+// units wide).
+constexpr float kLibraryCanvasScale = 0.001f;
+constexpr float kLibraryDistance = 2.f;
+constexpr Engine::Vector2 kLibraryCanvasSize{1000.f, 700.f};
+
+Text* PlacedText(const char* name, Engine::Transform* parent, Engine::Vector2 position, Engine::Vector2 size,
+                 int fontSize, const std::string& initial = {}) {
+  GameObject* go = CreateUIObject(name, parent);
+  auto* rect = go->transformAs<Engine::RectTransform>();
+  rect->SetSizeDelta(size);
+  rect->SetAnchoredPosition(position);
+  auto* text = go->AddComponent<Text>();
+  text->fontSize = fontSize;
+  text->text = initial;
+  return text;
+}
+
+RayInputReaction* PlacedButton(const char* name, Engine::Transform* parent, Engine::Vector2 position,
+                               const std::string& label) {
+  GameObject* go = CreateUIObject(name, parent);
+  auto* rect = go->transformAs<Engine::RectTransform>();
+  rect->SetSizeDelta({140.f, 44.f});
+  rect->SetAnchoredPosition(position);
+  go->AddComponent<CustomRawImage>()->color = DefaultMediaAssetContainer::colorPrimary();
+  auto* reaction = go->AddComponent<RayInputReaction>();
+  reaction->gazeDelayClickConfirm = true;
+  PlacedText("Label", go->transform(), {0.f, 0.f}, {140.f, 44.f}, 18, label);
+  return reaction;
+}
+
+}  // namespace
+
+void EngineScenes::BuildProjectLibraryScene() {
+  GameObject* root = GameObject::Create("ProjectLibrary");
+  root->SetActive(false);
+
+  GameObject* canvasObject = CreateUIObject("LibraryCanvas", root->transform());
+  canvasObject->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
+  auto* canvasRect = canvasObject->transformAs<Engine::RectTransform>();
+  canvasRect->SetSizeDelta(kLibraryCanvasSize);
+  canvasObject->transform()->SetLocalPosition({0.f, 0.f, kLibraryDistance});
+  canvasObject->transform()->SetLocalScale({kLibraryCanvasScale, kLibraryCanvasScale, kLibraryCanvasScale});
+  Engine::Transform* canvas = canvasObject->transform();
+
+  auto* above = PlacedText("AboveText", canvas, {0.f, 300.f}, {900.f, 50.f}, 30);
+  auto* code = PlacedText("DeviceCode", canvas, {0.f, 250.f}, {600.f, 40.f}, 24, "-");
+  auto* below = PlacedText("BelowText", canvas, {0.f, 205.f}, {900.f, 40.f}, 22);
+  auto* error = PlacedText("OfflineNotice", canvas, {0.f, -260.f}, {900.f, 40.f}, 20);
+  error->color = Engine::Color(1.f, 0.55f, 0.4f);
+  error->gameObject()->SetActive(false);
+  auto* loading = PlacedText("Loading", canvas, {0.f, 0.f}, {200.f, 40.f}, 24, "...");
+
+  GameObject* list = CreateUIObject("ProjectList", canvas);
+  list->transformAs<Engine::RectTransform>()->SetSizeDelta({900.f, 380.f});
+  auto* tip = PlacedText("EmptyListTip", list->transform(), {0.f, 0.f}, {800.f, 60.f}, 22);
+  auto* manager = list->AddComponent<HubGroupManager>();
+  manager->parent = list;
+  manager->entryTemplate = HubGroupManager::DefaultEntryTemplate();
+  manager->tipGO = tip->gameObject();
+  manager->tipText = tip;
+  manager->defaultHubEntryTexture = SolidTexture(DefaultMediaAssetContainer::colorDarkShade());
+
+  auto* refresh = PlacedButton("Refresh", canvas, {-380.f, -310.f}, "Refresh");
+
+  GameObject* settingObject = CreateUIObject("Settings", canvas);
+  settingObject->SetActive(false);
+  settingObject->transformAs<Engine::RectTransform>()->SetAnchoredPosition({380.f, -310.f});
+  auto* openSetting = PlacedButton("OpenSettings", settingObject->transform(), {0.f, 0.f}, "Settings");
+  auto* setting = settingObject->AddComponent<SimpleSettingElement>();
+  setting->settingPanelTemplate = SimpleSettingElement::DefaultPanelTemplate();
+  setting->openSettingButton = openSetting;
+  setting->contentSwitcher = settingObject->AddComponent<ContentBoxSwitchAnimation>();
+  settingObject->SetActive(true);
+
+  GameObject* rollingObject = CreateUIObject("RollingText", canvas);
+  rollingObject->AddComponent<Engine::CanvasGroup>();
+  auto* rolling = rollingObject->AddComponent<RollingTextScript>();
+  rolling->textComponent = rollingObject->AddComponent<Text>();
+  rollingObject->transformAs<Engine::RectTransform>()->SetAnchoredPosition({0.f, -210.f});
+
+  auto* screen = root->AddComponent<HubSelectorScript>();
+  screen->manager = manager;
+  screen->codeText = {code};
+  screen->refreshButton = refresh;
+  screen->settingObject = settingObject;
+  screen->rollingText = rolling;
+  screen->aboveText = above;
+  screen->belowText = below;
+  screen->errorText = error;
+  screen->loadingObj = loading->gameObject();
   root->SetActive(true);
 }
 

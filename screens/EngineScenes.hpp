@@ -16,8 +16,11 @@ class EngineScenes {
   static void RegisterAll();
   // Replaces the built-in application setting's API base URL once the splash has loaded it.
   static void SetApiUrlOverride(std::optional<std::string> apiUrl);
+  // Switches the built-in application setting to multi-project mode once the splash has loaded it.
+  static void SetProjectLibraryMode(bool on);
 
   static void BuildSplashScene();
+  static void BuildProjectLibraryScene();
   static void BuildPrepareScene();
   static void BuildMediaScene(const std::string& engineSceneName);
 };

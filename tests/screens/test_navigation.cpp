@@ -301,6 +301,8 @@ TEST_F(RunTimeState, RestartClearsEverythingAndPreparesAgainOnline) {
 }
 
 TEST_F(RunTimeState, ReturnToLibraryClearsEverythingAndKeepsTheMode) {
+  // The library screen itself switches to online mode: a stand-in shows what navigation leaves.
+  Engine::SceneManager::Register(NavigationManager::SCENE_PROJECT_LIBRARY, [] { Engine::GameObject::Create("LibraryStandIn"); });
   Data().appSettingSelf = std::make_shared<Orvanta::AppSettingModel>();
   Data().appSettingSelf->enableMultiHub = true;
   Fill();

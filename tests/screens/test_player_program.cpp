@@ -117,4 +117,45 @@ TEST(PlayerProgram, FoldersGivenRelativeAreTakenFromTheStartFolderAndTheAssetsOp
   EXPECT_NE(run.output.find("LocalizeTableContainer Load String table failed"), std::string::npos) << run.output;
 }
 
+TEST(PlayerProgram, ChecksARootDocumentFileAndSaysHowItWent) {
+  TempDir dir;
+  const std::vector<std::string> folders = {"--data-dir", (dir.path / "data").string(), "--temp-dir", (dir.path / "tmp").string()};
+  const auto check = [&](const std::string& file) {
+    std::vector<std::string> arguments = folders;
+    arguments.insert(arguments.end(), {"--check-root-document", file});
+    return RunPlayer(dir, arguments);
+  };
+  std::ofstream(dir.path / "good.json") << R"({"settings": {"startScene": 1}, "media": [{"mediaId": 3, "mime": "video/mp4",
+      "urls": {"raw": "https://h/r.mp4", "HD": "https://h/h.mp4", "fullHD": "https://h/f.mp4", "4k": "https://h/k.mp4"}}],
+      "scenes": [{"sceneId": 1, "contentMedia": 3, "meta": {}, "hotspots": [], "controls": []}]})";
+  std::ofstream(dir.path / "broken.json") << R"({"settings": {"startScene": 2}, "media": [],
+      "scenes": [{"sceneId": 1, "contentMedia": 0, "meta": {}, "hotspots": [], "controls": []}]})";
+
+  const PlayerRun good = check((dir.path / "good.json").string());
+  EXPECT_EQ(good.exitCode, 0) << good.output;
+  EXPECT_NE(good.output.find("looks good, no error"), std::string::npos) << good.output;
+  const PlayerRun broken = check((dir.path / "broken.json").string());
+  EXPECT_EQ(broken.exitCode, 1) << broken.output;
+  EXPECT_NE(broken.output.find("start media not found,  startMedia=2"), std::string::npos) << broken.output;
+  EXPECT_NE(broken.output.find("media source is 0!!!, scene id=1"), std::string::npos) << broken.output;
+  EXPECT_EQ(check((dir.path / "absent.json").string()).exitCode, 2);
+}
+
+TEST(PlayerProgram, RunsOneSceneOnLocalFiles) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path / "test");
+  std::ofstream(dir.path / "test/scene.json") << R"({"id": 4, "name": "Local", "mediaSourceId": 5})";
+  std::filesystem::copy_file(std::filesystem::path(ORV_SOURCE_DIR) / "assets/demo/media/garden_360_raw.jpg",
+                             dir.path / "test/garden.jpg");
+  std::ofstream(dir.path / "test/scene-test.json") << R"({"sceneDataPath": "scene.json",
+      "mainSourceData": {"id": 5, "sourceType": "image", "viewType": "sphere", "uri": "garden.jpg"}})";
+  const PlayerRun run = RunPlayer(dir, {"--data-dir", (dir.path / "data").string(), "--temp-dir", (dir.path / "tmp").string(),
+                                        "--test-scene", (dir.path / "test/scene-test.json").string(), "--frames", "10"});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("SceneManager: scene 20ImageScene loaded"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("MediaSceneScript.CreateTestEnvironment(): scene opened. id=4"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("03SplashSphere"), std::string::npos) << "no application object in the scene test mode";
+  EXPECT_EQ(RunPlayer(dir, {"--test-scene", (dir.path / "absent.json").string()}).exitCode, 1);
+}
+
 }  // namespace

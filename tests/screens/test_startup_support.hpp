@@ -14,6 +14,7 @@ namespace StartupTest {
 inline const bool startupResetsAdded = DeviceEnvironment::AddUpperLayerReset([] {
   Orvanta::SplashScript::waited = false;
   Orvanta::EngineScenes::SetApiUrlOverride(std::nullopt);
+  Orvanta::EngineScenes::SetProjectLibraryMode(false);
 });
 
 // Clips made once per test program with tools/gen-media.sh, in a folder removed at exit.

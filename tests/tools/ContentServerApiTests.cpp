@@ -135,6 +135,43 @@ TEST_F(ContentServerApiTest, RegistrationRecordComesFromTheProjectFile) {
     EXPECT_EQ(answer["hubs"][0]["apiSetting"]["apiUrl"], server->baseUrl());
 }
 
+TEST_F(ContentServerApiTest, ProjectsUnderFoldersAnswerWithTheirOwnRootDocument) {
+    WriteFile(project / "root.json", R"({"updated": 1, "scenes": []})");
+    WriteFile(project / "garden" / "root.json", R"({"updated": 2, "scenes": []})");
+    EXPECT_EQ(GetJson("/api/v5/media")["updated"], 1);
+    for (const char* path : {"/garden/api/v5/media", "/garden/api/v5/debug/media"}) {
+        const auto answer = GetJson(path);
+        EXPECT_EQ(answer["updated"], 2) << path;
+        EXPECT_EQ(answer["success"], true) << path;
+    }
+    EXPECT_EQ(Get(Url("/absent/api/v5/debug/media")).status, 404);
+    EXPECT_EQ(Get(Url("/%2e%2e/api/v5/debug/media")).status, 404);
+    // The device exchanges are shared by every project.
+    const std::string code = Register("");
+    EXPECT_EQ(PostJson("/garden/api/device/variables", {{"deviceCode", code}, {"variables", json::array({Variable("a", "1")}).dump()}})
+                  .value("success", false),
+              true);
+    EXPECT_EQ(ReadVariables(code), (std::vector<std::pair<std::string, std::string>>{{"a", "1"}}));
+    // Other paths under a folder are files as before.
+    WriteFile(project / "garden" / "api" / "note.txt", "plain");
+    EXPECT_EQ(Get(Url("/garden/api/note.txt")).body, "plain");
+}
+
+TEST_F(ContentServerApiTest, ChosenRegistrationFileWithThePortPlaceholder) {
+    WriteFile(project / "library" / "registration.json",
+              R"({"hubs": [{"hubName": "Other", "apiSetting": {"apiUrl": "http://localhost:${PORT}/other"}}]})");
+    ContentServer chosen({.projectFolder = project, .registrationFile = "library/registration.json", .log = [](const std::string&) {}});
+    ASSERT_TRUE(chosen.Start());
+    const auto reply = PostForm(chosen.Url("/api/device"), {{"deviceCode", ""}});
+    const auto answer = json::parse(reply.body, nullptr, false);
+    EXPECT_EQ(answer["hubs"][0]["apiSetting"]["apiUrl"], "http://localhost:" + std::to_string(chosen.port()) + "/other");
+
+    ContentServer outside({.projectFolder = project, .registrationFile = "../registration.json", .log = [](const std::string&) {}});
+    ASSERT_TRUE(outside.Start());
+    const auto fallback = json::parse(PostForm(outside.Url("/api/device"), {{"deviceCode", ""}}).body, nullptr, false);
+    EXPECT_EQ(fallback["hubs"][0]["hubName"], "project") << "a file outside the project folder is not read";
+}
+
 TEST_F(ContentServerApiTest, DefaultRegistrationListsThisServer) {
     const auto answer = PostJson("/api/device", {{"deviceCode", ""}});
     EXPECT_EQ(answer["multiHubText1"], "");

@@ -322,18 +322,38 @@ private:
         return Route(req, fields);
     }
 
+    // A project of a multi-project registration has its API under a folder of the project folder:
+    // "/FOLDER/api/..." answers from FOLDER (its "root.json"); devices are shared by every project.
+    // The folder of an API path, "" for the top one, none for another path.
+    static std::optional<std::string> ApiFolder(const std::string& path) {
+        const auto api = path.find("/api/");
+        if (api == std::string::npos) return std::nullopt;
+        return path.substr(0, api);
+    }
+
     Answer Route(const httplib::Request& req, const Fields& fields) {
-        const auto& path = req.path;
+        const auto folder = ApiFolder(req.path);
+        const std::string path = folder ? req.path.substr(folder->size()) : req.path;
         const bool read = req.method == "GET" || req.method == "HEAD";
         const bool post = req.method == "POST";
+        const bool isApi = path == "/api/device" || path == "/api/v5/media" || path == "/api/v5/debug/media" ||
+                           path == "/api/device/variables" || path == "/api/device/report";
+        if (!isApi) return read ? StaticFile(req.path, req.get_header_value("Range")) : MethodNotAllowed();
+        if (folder && !folder->empty()) {
+            const auto inside = ResolveInside(options_.projectFolder, *folder);
+            if (!inside || !std::filesystem::is_directory(*inside)) return TextAnswer(404, "Not found\n");
+            if (path == "/api/v5/media" || path == "/api/v5/debug/media") {
+                if (!read) return MethodNotAllowed();
+                return RootDocument(std::filesystem::path(folder->substr(1)) / "root.json");
+            }
+        }
         if (path == "/api/device") return post ? Register(fields) : MethodNotAllowed();
         if (path == "/api/v5/media" || path == "/api/v5/debug/media") return read ? RootDocument() : MethodNotAllowed();
         if (path == "/api/device/variables") {
             if (read) return ReadVariables(fields);
             return post ? WriteVariables(fields) : MethodNotAllowed();
         }
-        if (path == "/api/device/report") return post ? Report(fields) : MethodNotAllowed();
-        return read ? StaticFile(path, req.get_header_value("Range")) : MethodNotAllowed();
+        return post ? Report(fields) : MethodNotAllowed();
     }
 
     // ---- files ----
@@ -396,8 +416,8 @@ private:
 
     // ---- API ----
 
-    Answer RootDocument() {
-        const auto text = ProjectJson("root.json");
+    Answer RootDocument(const std::filesystem::path& file = "root.json") {
+        const auto text = ProjectJson(file.string());
         if (stopRequested_) return Stopping();
         if (!text) return JsonAnswer(404, Envelope(false, 404, "the project has no root.json"));
         Json document;
@@ -434,9 +454,23 @@ private:
                     {"hubs", Json::array({std::move(hub)})}};
     }
 
+    // The registration record with "${PORT}" replaced; none when the file is missing or lies
+    // outside the project folder.
+    std::optional<std::string> RegistrationText() const {
+        const auto file = ResolveInside(options_.projectFolder, "/" + options_.registrationFile);
+        if (!file) return std::nullopt;
+        auto text = ProjectJson(options_.registrationFile);
+        if (!text) return std::nullopt;
+        static constexpr std::string_view kPort = "${PORT}";
+        const std::string port = std::to_string(port_);
+        for (auto at = text->find(kPort); at != std::string::npos; at = text->find(kPort, at + port.size()))
+            text->replace(at, kPort.size(), port);
+        return text;
+    }
+
     Answer Register(const Fields& fields) {
         Json record;
-        if (const auto text = ProjectJson("registration.json")) {
+        if (auto text = RegistrationText()) {
             record = Json::parse(*text, nullptr, false);
             if (record.is_discarded() || !record.is_object()) {
                 Log("registration.json is not a JSON object");

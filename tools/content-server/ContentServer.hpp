@@ -17,6 +17,9 @@
 //   streamed from disk). "*.json" files have "${SERVER}" replaced with baseUrl().
 // - GET "/api/v5/media" and "/api/v5/debug/media": "root.json" of the project folder, with
 //   "success": true, "code": 0, "reason": "" added unless it carries "success" itself.
+// - The same API under a folder of the project folder ("/FOLDER/api/v5/debug/media" ...): the
+//   root document is that folder's "root.json"; the device exchanges are the shared ones. A
+//   multi-project registration names such folders as its projects' apiUrl.
 // - POST "/api/device" (form deviceCode, platform, hardware, appVersion): the registration
 //   record from "registration.json" (defaults when missing) with the confirmed or new deviceCode.
 // - GET "/api/device/variables?deviceCode=" and POST "/api/device/variables" (form deviceCode,
@@ -46,6 +49,8 @@ struct ContentServerOptions {
     // Remembered devices, variables and the report log; empty: kept in memory only.
     std::filesystem::path stateFolder;
     int port = 0;  // 0: a free port picked by the system
+    // The registration record, a path inside the project folder; "${PORT}" in it becomes the port.
+    std::string registrationFile = "registration.json";
     std::size_t threads = 32;
     // Receives the console log lines (device codes masked); empty: written to stderr.
     std::function<void(const std::string&)> log;

@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: content-server --root DIR [--state DIR] [--port N] [--port-file FILE]\n"
+    "                      [--registration FILE]\n"
     "\n"
     "Serves the project folder DIR on http://127.0.0.1:PORT through the system's API\n"
     "(/api/device, /api/v5/media, /api/v5/debug/media, /api/device/variables,\n"
@@ -29,6 +30,11 @@ constexpr std::string_view kUsage =
     "                    (reports.jsonl) are kept; without it they live in memory only\n"
     "  --port N          the port to listen on (default 0: a free port)\n"
     "  --port-file FILE  written with the port once the server listens\n"
+    "  --registration FILE  the registration record, a path inside DIR (default\n"
+    "                    registration.json); \"${PORT}\" in it becomes the port, so a\n"
+    "                    project may name the server by another host name\n"
+    "  API paths under a folder of DIR (/FOLDER/api/v5/debug/media ...) answer with\n"
+    "  that folder's root.json: the projects of a multi-project registration\n"
     "  --help            this text\n"
     "\n"
     "Fault injection: POST /__control/fault with a JSON object such as\n"
@@ -60,6 +66,8 @@ std::optional<Arguments> Parse(int argc, char** argv) {
             arguments.options.projectFolder = value;
         } else if (name == "--state") {
             arguments.options.stateFolder = value;
+        } else if (name == "--registration") {
+            arguments.options.registrationFile = value;
         } else if (name == "--port-file") {
             arguments.portFile = value;
         } else if (name == "--port") {
