@@ -57,7 +57,7 @@ std::string Usage() {
          "  --stereo                draw both eyes side by side, as the headset shows them\n"
          "  --screenshot FILE       write the frame given by --at-frame as a PNG; without --window it is\n"
          "                          drawn offscreen (no display needed) and the player then quits\n"
-         "  --at-frame N            the frame of the screenshot (default 1)\n" +
+         "  --at-frame N            the frame of the screenshot (default 1)\n"
          "  --project-library       start in multi-project mode: the project library lists the\n"
          "                          projects the server registers this device for\n"
          "Developer tools (outside the normal flow of the app):\n"
