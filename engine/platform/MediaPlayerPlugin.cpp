@@ -175,7 +175,7 @@ void MediaPlayerPlugin::SetupStereoEyeModeMaterial(MaterialProperties& material,
   material.SetInt("_StereoEye", static_cast<int>(eye));
 }
 void MediaPlayerPlugin::SetupStereoMaterial(MaterialProperties& material, StereoPacking packing, bool debugTint) {
-  material.SetInt("_StereoPacking", static_cast<int>(packing));
+  material.SetInt("_StereoMode", static_cast<int>(packing));
   material.SetInt("_StereoDebugTint", debugTint ? 1 : 0);
 }
 

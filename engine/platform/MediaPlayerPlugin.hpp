@@ -96,7 +96,8 @@ class MediaPlayerPlugin : public Component {
   Event<MediaPlayerPlugin*, MediaPlayerEventType, MediaPlayerErrorCode>& events() { return events_; }
 
   // The material functions of the plug-in: the stereo eye mode and packing written into a
-  // material ("_StereoEye", "_StereoPacking" ints; "_StereoDebugTint" off).
+  // material ("_StereoEye" and "_StereoMode" ints, the packing as the media shaders read it: 1 top-bottom,
+  // 2 left-right; "_StereoDebugTint" off).
   static void SetupStereoEyeModeMaterial(MaterialProperties& material, StereoEye eye);
   static void SetupStereoMaterial(MaterialProperties& material, StereoPacking packing, bool debugTint);
 

@@ -45,7 +45,7 @@ struct StereoFixture {
     setter->SetMeshRenderer(renderer);
   }
   ~StereoFixture() { PluginStereoMaterialSetter::ResetForTests(); }
-  int packing() const { return renderer->sharedMaterial->GetInt("_StereoPacking").value_or(-1); }
+  int packing() const { return renderer->sharedMaterial->GetInt("_StereoMode").value_or(-1); }
 };
 
 TEST(PluginStereoMaterialSetter, PackingFollowsTheStereoType) {
