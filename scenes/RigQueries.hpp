@@ -17,4 +17,9 @@ inline Engine::Transform* ActiveCameraTransform() {
   return rig->headTransform;
 }
 
+// Switches the rig's camera between mono and stereo content.
+inline void SetEnableStereoCamera(bool isStereo) {
+  if (auto* behaviour = UserRigManager::GetActiveCameraBehaviour()) behaviour->SwitchStereoContentMode(isStereo);
+}
+
 }  // namespace Orvanta
