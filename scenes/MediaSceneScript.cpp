@@ -74,7 +74,8 @@ void MediaSceneScript::LoadNewScene() {
 }
 
 void MediaSceneScript::RefreshMediaInfo() {
-  if (singleSceneDebug) {
+  // Run on its own, the scene plays its test data when it has some, else the selected scene.
+  if (singleSceneDebug && sceneTestData) {
     CreateTestEnvironment();
     return;
   }

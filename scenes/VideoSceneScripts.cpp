@@ -105,12 +105,12 @@ std::string VideoSceneScriptBase::videoPath() const {
 
 bool VideoSceneScriptBase::playerFailed() const {
   auto* p = player.Get();
-  return !p || p->hasError || openTimedOut_;
+  return !p || p->hasError || openTimedOut_ || !loadIssued_;
 }
 
 void VideoSceneScriptBase::RefreshMediaInfo() {
   MediaSceneScript::RefreshMediaInfo();
-  if (!singleSceneDebug) {
+  if (!singleSceneDebug || !sceneTestData) {
     const DataContainer& data = DataContainer::instance();
     startPos = data.selectedSceneStartPosition;
     autoPlay = data.selectedSceneAutoPlay;
@@ -144,6 +144,7 @@ void VideoSceneScriptBase::LoadMediaMesh() {
 void VideoSceneScriptBase::LoadSceneMedia() {
   PlaybackControllerBase* p = player.Get();
   if (usedScene_ && p) {
+    loadIssued_ = true;
     p->Load(videoPath(), false, usedScene_->loop);
     p->SetAudioVolume(usedScene_->audioVolume);
     StartTask(LoadMainMedia_Async(std::make_shared<LoadingScope>(this)));
@@ -253,7 +254,7 @@ void VideoSceneScriptBase::CloseCurrentScene(bool immediate) {
 Engine::Task VideoSceneScriptBase::CreateSpatialAudioObject() {
   auto readyOrFailed = [this] {
     auto* p = player.Get();
-    return !p || p->hasError || openTimedOut_ || p->isPlayReady();
+    return !p || p->hasError || openTimedOut_ || !loadIssued_ || p->isPlayReady();
   };
   PlaybackControllerBase* p = player.Get();
   if (!p) co_return;

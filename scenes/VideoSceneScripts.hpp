@@ -52,7 +52,7 @@ class VideoSceneScriptBase : public MediaSceneScript {
   TimeRef* timeRef() const override { return player.Get(); }
   void CloseCurrentScene(bool immediate) override;
   void VideoPlaysToEnd() { OnSceneEnd(); }
-  // Whether the player failed (its own error or a time-out while opening).
+  // Whether the player failed (its own error, a time-out while opening, or no medium to load).
   bool playerFailed() const;
 
   void OnCreate() override;
@@ -73,6 +73,7 @@ class VideoSceneScriptBase : public MediaSceneScript {
   Engine::Task CreateSpatialAudioObject();
   Engine::EventToken endToken_ = 0;
   bool openTimedOut_ = false;
+  bool loadIssued_ = false;  // without a scene record nothing is loaded: the scene fails
 };
 
 class MonoVideoSceneScript : public VideoSceneScriptBase {};

@@ -27,7 +27,9 @@
 #include "engine/video/VideoPlayer.hpp"
 #include "appstate/DefaultMediaAssetContainer.hpp"
 #include "appstate/MediaSceneScriptBase.hpp"
+#include "scenes/ImageSceneScripts.hpp"
 #include "scenes/RendererController.hpp"
+#include "scenes/VideoSceneScripts.hpp"
 #include "ui/UserHUDManager.hpp"
 
 namespace Orvanta {
@@ -219,7 +221,25 @@ void EngineScenes::BuildPrepareScene() {
 }
 
 void EngineScenes::BuildMediaScene(const std::string& engineSceneName) {
-  GameObject::Create("MediaScene")->AddComponent<StandInMediaSceneScript>(engineSceneName);
+  GameObject* root = GameObject::Create("MediaScene");
+  root->SetActive(false);
+  MediaSceneScript* script = nullptr;
+  if (engineSceneName == NavigationManager::SCENE_IMAGE)
+    script = root->AddComponent<Image2DSceneScript>();
+  else if (engineSceneName == NavigationManager::SCENE_IMAGE_STEREO)
+    script = root->AddComponent<Image3DSceneScript>();
+  else if (engineSceneName == NavigationManager::SCENE_VIDEO)
+    script = root->AddComponent<MonoVideoSceneScript>();
+  else if (engineSceneName == NavigationManager::SCENE_VIDEO_STEREO)
+    script = root->AddComponent<StereoVideoSceneScript>();
+  if (script) {
+    auto* fade = root->AddComponent<MediaSceneOnOffAnim>();
+    script->sceneOpenCloseAnim = fade;
+  } else {
+    // The native 3D scene is not built yet.
+    root->AddComponent<StandInMediaSceneScript>(engineSceneName);
+  }
+  root->SetActive(true);
 }
 
 }  // namespace Orvanta
