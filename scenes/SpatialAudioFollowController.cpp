@@ -193,13 +193,15 @@ int SpatialAudioFollowController::GetOriginalPlayerTimeMs() const {
   return p->currentTime() + (useOffset ? externalSyncTimeOffset : 0);
 }
 
+float SpatialAudioFollowController::sceneTime() const { return Engine::Time::time() - createdAt_; }
+
 void SpatialAudioFollowController::Update_Sync() {
   auto* d = spatialPlayer.Get();
   if (!d) return;
   const int playerTime = GetOriginalPlayerTimeMs();
   const int drift = std::abs(playerTime - static_cast<int>(d->elapsedMs()));
   if (drift < minDeltaDiff) return;
-  const float now = Engine::Time::time() - createdAt_;
+  const float now = sceneTime();
   if (drift < maxDeltaDiff && now - lastSync < syncInterval) return;
   if (!originPlayer.Get() || d->playState() != SpatialAudioDecoder::PlayState::Playing) return;
   d->SetExternalClock(playerTime);

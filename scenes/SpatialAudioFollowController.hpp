@@ -71,6 +71,8 @@ class SpatialAudioFollowController : public Engine::Component {
   void Initialize(const std::string& path, PlaybackControllerBase* externalTimer);
   void SetVolume(float targetVol);
   int GetOriginalPlayerTimeMs() const;
+  // Seconds since the follower was made: the clock of lastSync.
+  float sceneTime() const;
   void Update_Sync();
 
   void OnCreate() override;
