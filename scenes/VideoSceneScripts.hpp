@@ -51,7 +51,11 @@ class VideoSceneScriptBase : public MediaSceneScript {
   bool shouldFilePathWithPrefix() const override { return false; }
   TimeRef* timeRef() const override { return player.Get(); }
   void CloseCurrentScene(bool immediate) override;
-  void VideoPlaysToEnd() { OnSceneEnd(); }
+  // The end command, once per end of a video that does not loop (a looping scene's laps are not
+  // ends of the scene, whichever back-end reports them).
+  void VideoPlaysToEnd() {
+    if (!usedScene_ || !usedScene_->loop) OnSceneEnd();
+  }
   // Whether the player failed (its own error, a time-out while opening, or no medium to load).
   bool playerFailed() const;
 

@@ -118,7 +118,9 @@ TEST_F(MediaScenes, ImageErrorsRaise510OnceAndStillOpen) {
     const int errors = log.Count(Engine::LogType::Error, "MediaSceneScriptBase.SceneErrorReceived(): ImageSceneScriptBase.SetImage(): image can't be show.");
     EXPECT_EQ(errors, c.reason ? 1 : 0);
     if (c.reason && *c.reason) EXPECT_EQ(s->loadFailReason, c.reason);
-    if (c.reason) EXPECT_EQ(s->meshController->GetMainRenderer()->sharedMaterial->GetTexture("_MainTex"), s->defaultBackgroundTexture);
+    if (c.reason) {
+      EXPECT_EQ(s->meshController->GetMainRenderer()->sharedMaterial->GetTexture("_MainTex"), s->defaultBackgroundTexture);
+    }
     s->CloseCurrentScene(true);
     EXPECT_FALSE(s->isOpened());
     Engine::Object::Destroy(s->gameObject());
@@ -167,13 +169,21 @@ TEST_F(MediaScenes, VideoScenePlaysAfterTheFadeInAndRunsItsEndCommandOnce) {
   CommandExecuter::RemoveCommand(CommandType::home, token);
 }
 
-TEST_F(MediaScenes, LoopFlagOfTheSceneReachesThePlayer) {
-  // The plug-in reports each lap as an end; the scene's loop flag reaches the player.
+TEST_F(MediaScenes, LoopingVideoRunsNoEndCommandWhileLooping) {
+  // The plug-in reports each lap as an end; a looping scene does not end with them.
   auto data = SceneData(MediaSourceType::video, OrvantaVideoTest::MakeClip("loop.mp4", "--size 64x32 --duration 1"));
   data.scene->loop = true;
+  data.scene->endSceneCommand = SceneCommandModel(CommandType::home);
+  int homes = 0;
+  auto token = CommandExecuter::AddCommand(CommandType::home, [&](const auto&) { ++homes; });
   auto* s = Open<MonoVideoSceneScript>(data);
+  OrvantaTest::PlayerEvents events(*s->player.Get());
   ASSERT_TRUE(StepUntilOpened(s));
   EXPECT_TRUE(s->player->isLoop);
+  ASSERT_TRUE(world_.host.StepUntil([&] { return events.end >= 2; }, 600));
+  EXPECT_EQ(homes, 0);
+  EXPECT_TRUE(s->player->isPlaying());
+  CommandExecuter::RemoveCommand(CommandType::home, token);
 }
 
 TEST_F(MediaScenes, StartPositionSeeksOnlyAboveFiveMilliseconds) {
