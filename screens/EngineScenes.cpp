@@ -27,6 +27,7 @@
 #include "engine/video/VideoPlayer.hpp"
 #include "appstate/DefaultMediaAssetContainer.hpp"
 #include "appstate/MediaSceneScriptBase.hpp"
+#include "scenes/EngineSceneScriptBase.hpp"
 #include "scenes/ImageSceneScripts.hpp"
 #include "scenes/RendererController.hpp"
 #include "scenes/VideoSceneScripts.hpp"
@@ -47,57 +48,6 @@ std::optional<std::string>& ApiUrlOverride() {
   static std::optional<std::string> url;
   return url;
 }
-
-// Stands in for the media scene scripts: opens the selected scene's record.
-class StandInMediaSceneScript : public MediaSceneScriptBase {
- public:
-  explicit StandInMediaSceneScript(std::string engineSceneName) : engineSceneName_(std::move(engineSceneName)) {}
-
-  void OnStart() override {
-    MediaSceneScriptBase::OnStart();
-    LoadNewScene();
-  }
-
-  void LoadNewScene() override {
-    MediaSceneScriptBase::LoadNewScene();
-    const DataContainer& data = DataContainer::instance();
-    const std::shared_ptr<SceneDataManagerBase>& catalogue = data.sceneDataManager();
-    const int id = data.selectedSceneId;
-    usedScene_ = catalogue ? catalogue->GetSceneData(id, data.selectedSceneStreaming && catalogue->SceneExist(id, true)) : nullptr;
-    if (!usedScene_) {
-      Engine::Debug::LogErrorFormat("MediaSceneScript.LoadNewScene(): the selected scene {0} is not in the catalogue", id);
-      return;
-    }
-    for (const auto& [name, defaultValue] : usedScene_->sceneLogicVariable) AppLogicCenter::AddKey(name, defaultValue, false);
-    SetOpened(true);
-    Engine::Debug::LogFormat("MediaSceneScript.LoadNewScene(): scene opened. id={0} name={1} engineScene={2} streaming={3}",
-                             usedScene_->id, usedScene_->name, engineSceneName_, data.selectedSceneStreaming);
-  }
-
-  void RefreshCurrentScene() override {
-    Engine::Debug::LogFormat("MediaSceneScript.RefreshCurrentScene(): scene {0} from {1} ms", DataContainer::instance().selectedSceneId,
-                             DataContainer::instance().selectedSceneStartPosition);
-  }
-
-  void CloseCurrentScene(bool immediate) override {
-    MediaSceneScriptBase::CloseCurrentScene(immediate);
-    if (UserHUDManager* hud = UserHUDManager::instance()) {
-      hud->ClearElements();
-      hud->SwitchHUDShow(false);
-    }
-    if (usedScene_)
-      for (const auto& [name, value] : usedScene_->sceneLogicVariable) AppLogicCenter::RemoveKey(name);
-    if (!immediate) StartTask(FinishClose());
-  }
-
- private:
-  Engine::Task FinishClose() {
-    co_await Engine::NextFrame();
-    SetOpened(false);
-  }
-
-  std::string engineSceneName_;
-};
 
 Engine::TexturePtr SolidTexture(const Engine::Color& color) {
   auto texture = std::make_shared<Engine::Texture2D>(2, 2);
@@ -232,13 +182,9 @@ void EngineScenes::BuildMediaScene(const std::string& engineSceneName) {
     script = root->AddComponent<MonoVideoSceneScript>();
   else if (engineSceneName == NavigationManager::SCENE_VIDEO_STEREO)
     script = root->AddComponent<StereoVideoSceneScript>();
-  if (script) {
-    auto* fade = root->AddComponent<MediaSceneOnOffAnim>();
-    script->sceneOpenCloseAnim = fade;
-  } else {
-    // The native 3D scene is not built yet.
-    root->AddComponent<StandInMediaSceneScript>(engineSceneName);
-  }
+  else
+    script = root->AddComponent<EngineSceneScriptBase>();
+  script->sceneOpenCloseAnim = root->AddComponent<MediaSceneOnOffAnim>();
   root->SetActive(true);
 }
 
