@@ -140,6 +140,30 @@ TEST_F(PluginPlayerTest, FocusLossAndRegainRestoreThePosition) {
   }
 }
 
+TEST_F(PluginPlayerTest, PluginEventsMapOntoTheContract) {
+  using Engine::Platform::MediaPlayerErrorCode;
+  using Engine::Platform::MediaPlayerEventType;
+  auto* plugin = player_->player();
+  auto raise = [&](MediaPlayerEventType type, MediaPlayerErrorCode code = MediaPlayerErrorCode::None) {
+    plugin->events().Raise(plugin, type, code);
+  };
+  raise(MediaPlayerEventType::Stalled);
+  raise(MediaPlayerEventType::Unstalled);
+  raise(MediaPlayerEventType::Started);
+  raise(MediaPlayerEventType::FirstFrameReady);
+  raise(MediaPlayerEventType::StartedBuffering);  // later kinds do nothing
+  EXPECT_EQ(events_->stalled, 1);
+  EXPECT_EQ(events_->unstalled, 1);
+  EXPECT_EQ(events_->play + events_->pause + events_->end + events_->ready, 0);
+  player_->shouldPlaying = true;
+  raise(MediaPlayerEventType::FinishedPlaying);
+  EXPECT_EQ(events_->end, 1);
+  EXPECT_FALSE(player_->shouldPlaying);
+  raise(MediaPlayerEventType::Error, MediaPlayerErrorCode::DecodeFailed);
+  EXPECT_TRUE(player_->hasError);
+  EXPECT_EQ(player_->errorMessage, "PluginPlayerController.PluginPlayerListener(): MediaPlayer Error called. errorCode=DecodeFailed");
+}
+
 TEST_F(PluginPlayerTest, VolumeIsAFractionOfTheSceneVolume) {
   ASSERT_TRUE(LoadAndWait(clip_));
   for (auto [percent, volume] : {std::pair{100.f, 1.f}, {50.f, 0.5f}, {0.f, 0.f}}) {
