@@ -35,7 +35,10 @@
 #include "engine/video/VideoPlayer.hpp"
 #include "appstate/DefaultMediaAssetContainer.hpp"
 #include "appstate/MediaSceneScriptBase.hpp"
+#include "scenes/EngineSceneScriptBase.hpp"
+#include "scenes/ImageSceneScripts.hpp"
 #include "scenes/RendererController.hpp"
+#include "scenes/VideoSceneScripts.hpp"
 #include "ui/UserHUDManager.hpp"
 #include "xr/input/RayInputReaction.hpp"
 
@@ -54,79 +57,6 @@ std::optional<std::string>& ApiUrlOverride() {
   static std::optional<std::string> url;
   return url;
 }
-
-// Stands in for the media scene scripts: opens the selected scene's record.
-class StandInMediaSceneScript : public MediaSceneScriptBase {
- public:
-  explicit StandInMediaSceneScript(std::string engineSceneName) : engineSceneName_(std::move(engineSceneName)) {}
-
-  void OnStart() override {
-    MediaSceneScriptBase::OnStart();
-    LoadNewScene();
-  }
-
-  void LoadNewScene() override {
-    MediaSceneScriptBase::LoadNewScene();
-    if (AppManager::IsSceneTestMode() && DeveloperTools::sceneTestAsset()) {
-      CreateTestEnvironment(*DeveloperTools::sceneTestAsset());
-      return;
-    }
-    const DataContainer& data = DataContainer::instance();
-    const std::shared_ptr<SceneDataManagerBase>& catalogue = data.sceneDataManager();
-    const int id = data.selectedSceneId;
-    usedScene_ = catalogue ? catalogue->GetSceneData(id, data.selectedSceneStreaming && catalogue->SceneExist(id, true)) : nullptr;
-    if (!usedScene_) {
-      Engine::Debug::LogErrorFormat("MediaSceneScript.LoadNewScene(): the selected scene {0} is not in the catalogue", id);
-      return;
-    }
-    for (const auto& [name, defaultValue] : usedScene_->sceneLogicVariable) AppLogicCenter::AddKey(name, defaultValue, false);
-    SetOpened(true);
-    Engine::Debug::LogFormat("MediaSceneScript.LoadNewScene(): scene opened. id={0} name={1} engineScene={2} streaming={3}",
-                             usedScene_->id, usedScene_->name, engineSceneName_, data.selectedSceneStreaming);
-  }
-
-  // The scene test mode: the scene and medium of the test description, on local files.
-  void CreateTestEnvironment(const TestSceneDataAsset& asset) {
-    std::optional<SceneDataModel> scene = asset.GetSceneDataModel();
-    if (!scene) return;
-    usedScene_ = std::make_shared<SceneDataModel>(std::move(*scene));
-    const MediaSourceUrlStruct media = asset.GetMediaSourceUrl();
-    const std::string& prefix = ZemkoLib::PlatformSpec::fileProtocol();
-    const std::string localPath = media.url.starts_with(prefix) ? media.url.substr(prefix.size()) : media.url;
-    if (!ZemkoLib::FileManager::ExistFile(localPath, true)) {
-      Engine::Debug::LogErrorFormat("MediaSceneScript.CreateTestEnvironment(): the medium {0} is missing", localPath);
-      return;
-    }
-    for (const auto& [name, defaultValue] : usedScene_->sceneLogicVariable) AppLogicCenter::AddKey(name, defaultValue, false);
-    SetOpened(true);
-    Engine::Debug::LogFormat("MediaSceneScript.CreateTestEnvironment(): scene opened. id={0} name={1} engineScene={2} medium={3}",
-                             usedScene_->id, usedScene_->name, engineSceneName_, localPath);
-  }
-
-  void RefreshCurrentScene() override {
-    Engine::Debug::LogFormat("MediaSceneScript.RefreshCurrentScene(): scene {0} from {1} ms", DataContainer::instance().selectedSceneId,
-                             DataContainer::instance().selectedSceneStartPosition);
-  }
-
-  void CloseCurrentScene(bool immediate) override {
-    MediaSceneScriptBase::CloseCurrentScene(immediate);
-    if (UserHUDManager* hud = UserHUDManager::instance()) {
-      hud->ClearElements();
-      hud->SwitchHUDShow(false);
-    }
-    if (usedScene_)
-      for (const auto& [name, value] : usedScene_->sceneLogicVariable) AppLogicCenter::RemoveKey(name);
-    if (!immediate) StartTask(FinishClose());
-  }
-
- private:
-  Engine::Task FinishClose() {
-    co_await Engine::NextFrame();
-    SetOpened(false);
-  }
-
-  std::string engineSceneName_;
-};
 
 Engine::TexturePtr SolidTexture(const Engine::Color& color) {
   auto texture = std::make_shared<Engine::Texture2D>(2, 2);
@@ -357,7 +287,35 @@ void EngineScenes::BuildPrepareScene() {
 }
 
 void EngineScenes::BuildMediaScene(const std::string& engineSceneName) {
-  GameObject::Create("MediaScene")->AddComponent<StandInMediaSceneScript>(engineSceneName);
+  GameObject* root = GameObject::Create("MediaScene");
+  root->SetActive(false);
+  MediaSceneScript* script = nullptr;
+  if (engineSceneName == NavigationManager::SCENE_IMAGE)
+    script = root->AddComponent<Image2DSceneScript>();
+  else if (engineSceneName == NavigationManager::SCENE_IMAGE_STEREO)
+    script = root->AddComponent<Image3DSceneScript>();
+  else if (engineSceneName == NavigationManager::SCENE_VIDEO)
+    script = root->AddComponent<MonoVideoSceneScript>();
+  else if (engineSceneName == NavigationManager::SCENE_VIDEO_STEREO)
+    script = root->AddComponent<StereoVideoSceneScript>();
+  else
+    script = root->AddComponent<EngineSceneScriptBase>();
+  script->sceneOpenCloseAnim = root->AddComponent<MediaSceneOnOffAnim>();
+  // The scene test mode: the scene and medium of the developer's test description, on local files.
+  if (AppManager::IsSceneTestMode() && DeveloperTools::sceneTestAsset()) {
+    const TestSceneDataAsset& asset = *DeveloperTools::sceneTestAsset();
+    if (std::optional<SceneDataModel> scene = asset.GetSceneDataModel()) {
+      TestSceneData test;
+      test.scene = std::make_shared<SceneDataModel>(std::move(*scene));
+      test.mainSource = asset.mainSourceData.CreateMediaSourceData();
+      test.mediaUrl = asset.GetMediaSourceUrl();
+      test.startPosMS = asset.startPosMS;
+      test.autoPlay = asset.autoPlay;
+      script->sceneTestData = std::move(test);
+      script->singleSceneDebug = true;
+    }
+  }
+  root->SetActive(true);
 }
 
 }  // namespace Orvanta

@@ -95,7 +95,9 @@ picture cover_cube.jpg 160x90 rgbtestsrc
 # Sounds: the audio hotspot in MP3 (phones) and Ogg, the lobby's spatial sound, a quiz answer chime.
 run chime.mp3 -f lavfi -i "sine=frequency=660:sample_rate=22050:duration=1" -c:a libmp3lame -b:a 48k
 run chime.ogg -f lavfi -i "sine=frequency=660:sample_rate=22050:duration=1" -c:a libvorbis -q:a 1
-run ambience.ogg -f lavfi -i "anoisesrc=color=pink:sample_rate=22050:duration=4:amplitude=0.2" -c:a libvorbis -q:a 1
+# The lobby's spatial sound is first-order ambisonics (AmbiX W, Y, Z, X): pink noise from the left.
+run ambience.ogg -f lavfi -i "anoisesrc=color=pink:sample_rate=22050:duration=4:amplitude=0.2" \
+  -af "pan=4.0|c0=c0|c1=0.8*c0|c2=0*c0|c3=0*c0" -c:a libvorbis -q:a 1
 run correct.mp3 -f lavfi -i "sine=frequency=880:sample_rate=22050:duration=0.5" -c:a libmp3lame -b:a 48k
 
 # A unit cube for the 3D-model box (Wavefront OBJ).

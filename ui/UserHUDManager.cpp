@@ -7,6 +7,7 @@
 #include "engine/Log.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "foundation/util/MethodExtend.hpp"
+#include "scenes/SceneHUD.hpp"
 #include "xr/VRSystemManager.hpp"
 
 namespace Orvanta {
@@ -104,6 +105,26 @@ void UserHUDManager::OnCreate() {
       .clearElements = [] {
         if (UserHUDManager* hud = instance()) hud->ClearElements();
       }};
+  // The media scenes reach the HUD through these.
+  SceneHUD::actions = {
+      .setNewElementDataDict =
+          [](const SceneHUD::ModelList& models) {
+            if (UserHUDManager* hud = instance()) hud->SetNewElementDataDict(models);
+          },
+      .initializeElements =
+          [] {
+            if (UserHUDManager* hud = instance()) hud->InitializeElements();
+          },
+      .clearElements =
+          [] {
+            if (UserHUDManager* hud = instance()) hud->ClearElements();
+          },
+      .switchHUDShow =
+          [](bool show) {
+            if (UserHUDManager* hud = instance()) hud->SwitchHUDShow(show);
+          },
+      .returnToLibraryButtonModel = &UserHUDManager::GetReturnToLibraryButtonModel,
+      .videoStallIndicatorModel = &UserHUDManager::GetVideoStallIndicatorModel};
   Engine::DontDestroyOnLoad(gameObject());
   showHUD_ = true;
   dynamicEleDataList_.clear();

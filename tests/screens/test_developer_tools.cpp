@@ -180,10 +180,11 @@ TEST_F(SceneTestMode, OpensTheLocalSceneWithItsLocalMediumWithoutTheApplicationO
   const auto asset = Orvanta::TestSceneDataAsset::LoadFromFile(WriteDescription("media/garden.jpg"));
   ASSERT_TRUE(asset);
   ASSERT_TRUE(DeveloperTools::StartSceneTest(*asset));
+  env.host().SetRealSleepPerFrameMs(1);  // the picture is read by the network thread in real time
   ASSERT_TRUE(env.host().StepUntil([] {
     const auto* scene = Orvanta::MediaSceneScriptBase::currentScene();
     return scene && scene->isOpened();
-  }, 60));
+  }, 600));
   EXPECT_TRUE(Orvanta::AppManager::IsSceneTestMode());
   EXPECT_EQ(Engine::SceneManager::activeSceneName(), NavigationManager::SCENE_IMAGE);
   EXPECT_EQ(Orvanta::MediaSceneScriptBase::currentScene()->usedScene()->id, 4);

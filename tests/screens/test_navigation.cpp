@@ -71,7 +71,13 @@ class Navigation : public ::testing::Test {
     const Orvanta::MediaSceneScriptBase* scene = Orvanta::MediaSceneScriptBase::currentScene();
     return scene && scene->isOpened() && scene->usedScene() ? scene->usedScene()->id : 0;
   }
-  bool StepUntil(const std::function<bool()>& cond, int frames = 300) { return env.host().StepUntil(cond, frames); }
+  // The scenes' players open their media on the decoding thread: waits give it real time.
+  bool StepUntil(const std::function<bool()>& cond, int frames = 3000) {
+    env.host().SetRealSleepPerFrameMs(1);
+    bool held = env.host().StepUntil(cond, frames);
+    env.host().SetRealSleepPerFrameMs(0);
+    return held;
+  }
   bool Open(int sceneId, bool stream = false) {
     NavigationManager::StartLoadScene(sceneId, stream, 0, true, true, std::nullopt);
     return StepUntil([sceneId] { return OpenedSceneId() == sceneId; });
@@ -183,7 +189,8 @@ TEST_F(Navigation, SameSceneIsRefreshedInPlace) {
   NavigationManager::StartLoadScene(1, false, 1500, true, true, std::nullopt);
   env.host().Step(5);
   EXPECT_EQ(Orvanta::MediaSceneScriptBase::currentScene(), script) << "no engine scene change";
-  EXPECT_TRUE(log.Has("MediaSceneScript.RefreshCurrentScene(): scene 1 from 1500 ms"));
+  EXPECT_TRUE(log.Has("MediaSceneScriptBase.RefreshCurrentScene() Start refresh current Scene."));
+  EXPECT_EQ(Orvanta::DataContainer::instance().selectedSceneStartPosition, 1500);
   EXPECT_TRUE(Nav().backStack().empty());
   EXPECT_EQ(catalogue->GetSceneData(1, false)->watchCount, 1);
 }

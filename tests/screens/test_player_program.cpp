@@ -150,10 +150,11 @@ TEST(PlayerProgram, RunsOneSceneOnLocalFiles) {
   std::ofstream(dir.path / "test/scene-test.json") << R"({"sceneDataPath": "scene.json",
       "mainSourceData": {"id": 5, "sourceType": "image", "viewType": "sphere", "uri": "garden.jpg"}})";
   const PlayerRun run = RunPlayer(dir, {"--data-dir", (dir.path / "data").string(), "--temp-dir", (dir.path / "tmp").string(),
-                                        "--test-scene", (dir.path / "test/scene-test.json").string(), "--frames", "10"});
+                                        "--test-scene", (dir.path / "test/scene-test.json").string(), "--frames", "300"});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("SceneManager: scene 20ImageScene loaded"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("MediaSceneScript.CreateTestEnvironment(): scene opened. id=4"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("MediaSceneScript.CreateTestEnvironment(): test scene id=4"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Load Scene finished. scene id=4"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("03SplashSphere"), std::string::npos) << "no application object in the scene test mode";
   EXPECT_EQ(RunPlayer(dir, {"--test-scene", (dir.path / "absent.json").string()}).exitCode, 1);
 }

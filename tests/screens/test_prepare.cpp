@@ -86,7 +86,12 @@ TEST_F(PrepareScreen, StreamingAnswerOpensTheStartSceneStreamedWithoutDownloadin
   ASSERT_TRUE(StepUntilOpened());
   EXPECT_TRUE(Data().selectedSceneStreaming);
   EXPECT_TRUE(Data().startAsStreaming);
-  EXPECT_EQ(server().RequestCount("/media/start.mp4"), 0u);
+  // The player streams the medium; nothing downloads it into the cache.
+  const auto& catalogue = Data().sceneDataManager();
+  ASSERT_TRUE(catalogue);
+  auto scene = catalogue->GetSceneData(OpenedSceneId(), false);
+  ASSERT_TRUE(scene);
+  EXPECT_FALSE(catalogue->IsScenePlayable(*scene, false));
 }
 
 TEST_F(PrepareScreen, DownloadAnswerShowsProgressAndOpensTheCachedScene) {
@@ -131,7 +136,7 @@ TEST_F(PrepareScreen, FailedVideoTestIsReportedAndTheStartGoesOn) {
   ASSERT_TRUE(StepUntilOpened(6000));
   EXPECT_TRUE(log.Has("PrepareSceneScript.ProcessSplash(): Test video compability failed"));
   EXPECT_EQ(Data().userSettingData->maxVideoType(), Orvanta::MediaQualityType::resHD);
-  EXPECT_EQ(server().RequestCount("/api/device/report"), 1u);
+  EXPECT_EQ(ReportCountBesidesSceneMedia(), 1u);
   const auto reports = server().Requests();
   const auto report = std::find_if(reports.begin(), reports.end(), [](const auto& r) { return r.path == "/api/device/report"; });
   ASSERT_NE(report, reports.end());

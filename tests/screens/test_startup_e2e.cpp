@@ -136,7 +136,7 @@ TEST_F(StartupEndToEnd, BrokenRootDocumentGivesError102AndRetryWorksOnceTheServe
   CurrentSimpleDialog()->OKClicked();
   ASSERT_TRUE(StepUntilOpened());
   EXPECT_EQ(OpenedSceneId(), 1);
-  EXPECT_EQ(server().RequestCount("/api/device/report"), 1u);
+  EXPECT_EQ(ReportCountBesidesSceneMedia(), 1u);
 }
 
 TEST_F(StartupEndToEnd, QuitAnswerOfTheErrorDialogQuitsTheApp) {

@@ -119,6 +119,18 @@ class StartupFixture : public ::testing::Test {
   DeviceEnvironment env;
   LogCapture log;
   Orvanta::Tools::ContentServer& server() { return server_; }
+  // Error reports other than those of the opened scene's medium (510 image, 521 and 522 video):
+  // the projects of these tests carry no playable media.
+  std::size_t ReportCountBesidesSceneMedia() const {
+    std::size_t n = 0;
+    for (const auto& r : server_.Requests()) {
+      if (r.path != "/api/device/report") continue;
+      auto code = r.fields.find("errorCode");
+      const std::string c = code == r.fields.end() ? "" : code->second;
+      if (c != "510" && c != "521" && c != "522") ++n;
+    }
+    return n;
+  }
 
  private:
   Orvanta::Tools::ContentServer server_;

@@ -5,6 +5,7 @@
 #include "engine/SceneManager.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "tests/xr/DeviceTestSupport.hpp"
+#include "scenes/SceneHUD.hpp"
 #include "ui/UserHUDManager.hpp"
 
 namespace {
@@ -159,6 +160,20 @@ TEST_F(Hud, ShowSwitchActivatesTheGroupOfTheView) {
   hud->OnVRModeChanged(true);
   EXPECT_FALSE(hud->worldHUDGroup->gameObject()->activeSelf());
   EXPECT_FALSE(hud->overlayHUDGroup->gameObject()->activeSelf());
+}
+
+TEST_F(Hud, MediaScenesReachTheHudThroughTheirHook) {
+  Orvanta::SceneHUD::SetNewElementDataDict({Orvanta::SceneHUD::GetReturnToLibraryButtonModel(), nullptr});
+  ASSERT_EQ(hud->dynamicEleDataList().size(), 1u);
+  EXPECT_EQ(hud->dynamicEleDataList()[0], UserHUDManager::GetReturnToLibraryButtonModel());
+  EXPECT_EQ(Orvanta::SceneHUD::GetVideoStallIndicatorModel(), UserHUDManager::GetVideoStallIndicatorModel());
+  Orvanta::SceneHUD::InitializeElements();
+  EXPECT_EQ(hud->worldHUDGroup->createdElements().size(), 1u);
+  Orvanta::SceneHUD::SwitchHUDShow(true);
+  EXPECT_TRUE(hud->worldHUDGroup->gameObject()->activeSelf());
+  Orvanta::SceneHUD::ClearElements();
+  EXPECT_TRUE(hud->dynamicEleDataList().empty());
+  EXPECT_TRUE(hud->worldHUDGroup->createdElements().empty());
 }
 
 TEST_F(Hud, SecondHudRemovesItself) {
