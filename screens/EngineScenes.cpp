@@ -202,6 +202,8 @@ GameObject* CreateWorldCanvas(const char* name, Engine::Transform* parent) {
   GameObject* go = CreateUIObject(name, parent);
   go->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
   auto* rect = go->transformAs<Engine::RectTransform>();
+  // Centred on its position (a canvas created active starts as a screen canvas, pivot at a corner).
+  rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.5f};
   rect->sizeDelta = kCanvasSize;
   rect->SetLocalScale({kCanvasUnit, kCanvasUnit, kCanvasUnit});
   rect->SetLocalPosition({0.f, 0.f, kCanvasDistance});
