@@ -165,6 +165,18 @@ TEST_F(ScreenPictures, SplashShowsTheLogoOverItsBarOnTheBackdrop) {
   auto* bar = Engine::GameObject::Find("LogoBar")->transformAs<Engine::RectTransform>();
   const Box barBox = Frame(bar, bar->rect());
   EXPECT_GT(CountNear(barBox, DefaultMediaAssetContainer::colorPrimary(), 30), (barBox.x1 - barBox.x0) / 2);
+
+  // Phones show the screen overlay over everything: the theme's dark background, the logo in the
+  // middle of the screen.
+  Engine::GameObject* overlay = Find<Orvanta::SplashScript>("Splash")->overlayCanvasGO.Get();
+  ASSERT_NE(overlay, nullptr);
+  overlay->SetActive(true);
+  Draw("splash_overlay");
+  EXPECT_TRUE(Near(At(4, 4), DefaultMediaAssetContainer::colorDarkShade(), 3));
+  EXPECT_TRUE(Near(At(width_ - 5, height_ - 5), DefaultMediaAssetContainer::colorDarkShade(), 3));
+  const Box middle{width_ * 3 / 8, height_ * 3 / 8, width_ * 5 / 8, height_ * 5 / 8};
+  EXPECT_GT(RowsWith(middle, DefaultMediaAssetContainer::colorLightShade()), height_ / 16) << "the logo's text";
+  EXPECT_GT(CountNear(middle, DefaultMediaAssetContainer::colorPrimary(), 30), 20) << "the logo's bar";
 }
 
 TEST_F(ScreenPictures, PrepareScreenShowsItsLoadingTextAndTheProgressFill) {
