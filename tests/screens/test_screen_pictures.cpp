@@ -40,6 +40,9 @@ class ScreenPictures : public StartupFixture {
  protected:
   static Engine::OffscreenContext* Context() {
     static Engine::OffscreenContext* context = [] {
+      // llvmpipe draws on the calling thread: its worker threads would stay alive beside this
+      // program's own until exit, where the leak checker of sanitizer builds may trip over them.
+      ::setenv("LP_NUM_THREADS", "0", 0);
       std::string error;
       auto c = Engine::OffscreenContext::Create(kWidth, kHeight, &error);
       if (!c) ADD_FAILURE() << "no offscreen context: " << error;
