@@ -133,6 +133,11 @@ void BM_EngineFrame(benchmark::State& state) {
   }
   Renderer renderer;
   int w = 0, h = 0;
+  // The first frame uploads meshes and textures, as the reference does before its loop.
+  Context()->BindTarget(w, h);
+  renderer.DrawFrame(w, h, canvases);
+  glFinish();
+  renderer.ResetStats();
   for (auto _ : state) {
     Context()->BindTarget(w, h);
     renderer.DrawFrame(w, h, canvases);
@@ -140,6 +145,7 @@ void BM_EngineFrame(benchmark::State& state) {
   }
   KeepFrame("bench_render_engine");
   state.counters["draws"] = static_cast<double>(renderer.stats().drawCalls) / static_cast<double>(state.iterations());
+  state.counters["uploads"] = static_cast<double>(renderer.stats().textureUploads + renderer.stats().meshUploads);
 }
 
 // ---- the hand-written reference --------------------------------------------------------------

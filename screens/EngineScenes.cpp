@@ -1,6 +1,7 @@
 #include "screens/EngineScenes.hpp"
 
 #include <array>
+#include <cmath>
 
 #include "core/APIUpdater.hpp"
 #include "appstate/AppLogicCenter.hpp"
@@ -33,6 +34,8 @@
 #include "engine/ui/Widgets.hpp"
 #include "engine/video/VideoClip.hpp"
 #include "engine/video/VideoPlayer.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "foundation/mesh/DynamicUVSphere.hpp"
 #include "appstate/DefaultMediaAssetContainer.hpp"
 #include "appstate/MediaSceneScriptBase.hpp"
 #include "scenes/EngineSceneScriptBase.hpp"
@@ -49,6 +52,64 @@ namespace {
 using Engine::GameObject;
 using Engine::UI::CreateUIObject;
 using Engine::UI::Text;
+using Engine::Vector2;
+
+// ---- Templates of the start-up screens (editor data) -------------------------------------------
+// The user's head is at the origin and looks along +z. World canvases stand straight ahead; their
+// units are kCanvasUnit metres each: the canvas is 3.15 m wide at 2.5 m (about 64 degrees of the
+// view), the progress bar about 45 degrees. Positions are of each widget's centre, in canvas units from the
+// canvas' centre, y up. Colours are the theme's (DefaultMediaAssetContainer).
+using ThemeColor = Engine::Color (*)();
+constexpr float kCanvasUnit = 0.0035f;          // metres per canvas unit
+constexpr float kCanvasDistance = 2.5f;        // metres in front of the head
+constexpr Vector2 kCanvasSize{900.f, 520.f};
+constexpr float kBackdropRadius = 20.f;        // the sphere around the user
+constexpr int kBackdropQuality = 72;           // segments per full turn
+// The backdrop's colour: kBackdropHorizon at the horizon fading to kBackdropPole at the poles.
+constexpr ThemeColor kBackdropHorizon = &DefaultMediaAssetContainer::colorDarkAccent;
+constexpr ThemeColor kBackdropPole = &DefaultMediaAssetContainer::colorDarkShade;
+
+// Splash: the product's name over a short bar, in the world (headsets) and on the screen overlay
+// (phones; its rect is the device's screen, in pixels).
+constexpr const char* kLogoText = "Orvanta";
+constexpr int kLogoFontSize = 150;
+constexpr Vector2 kLogoSize{800.f, 200.f};
+constexpr Vector2 kLogoPosition{0.f, 30.f};
+constexpr Vector2 kLogoBarSize{300.f, 10.f};
+constexpr Vector2 kLogoBarPosition{0.f, -80.f};
+constexpr float kOverlayLogoScale = 1.5f;      // the overlay's logo and bar, relative to the world's
+constexpr ThemeColor kLogoColor = &DefaultMediaAssetContainer::colorLightShade;
+constexpr ThemeColor kLogoBarColor = &DefaultMediaAssetContainer::colorPrimary;
+constexpr ThemeColor kOverlayBackground = &DefaultMediaAssetContainer::colorDarkShade;
+
+// Prepare screen: the loading animation at the top, the rolling loading texts (or the error) in
+// the middle, the download progress below them.
+constexpr const char* kLoadingAnimationText = "...";
+constexpr int kLoadingAnimationFontSize = 90;
+constexpr Vector2 kLoadingAnimationSize{300.f, 100.f};
+constexpr Vector2 kLoadingAnimationPosition{0.f, 170.f};
+constexpr int kMessageFontSize = 52;           // rolling texts and the error
+constexpr Vector2 kMessageSize{880.f, 160.f};
+constexpr Vector2 kMessagePosition{0.f, 30.f};
+constexpr Vector2 kProgressSize{600.f, 18.f};
+constexpr Vector2 kProgressPosition{0.f, -110.f};
+constexpr int kProgressFontSize = 40;
+constexpr Vector2 kProgressTextSize{300.f, 60.f};
+constexpr Vector2 kProgressTextOffset{0.f, -50.f};  // from the bar's centre
+constexpr Vector2 kFadeCoverSize{8000.f, 8000.f};   // covers the whole view at the canvas' distance
+constexpr ThemeColor kLoadingAnimationColor = &DefaultMediaAssetContainer::colorPrimary;
+constexpr ThemeColor kMessageColor = &DefaultMediaAssetContainer::colorLightShade;
+constexpr ThemeColor kErrorColor = &DefaultMediaAssetContainer::colorFail;
+constexpr ThemeColor kProgressTrackColor = &DefaultMediaAssetContainer::colorDarkShade;
+constexpr ThemeColor kProgressFillColor = &DefaultMediaAssetContainer::colorPrimary;
+constexpr ThemeColor kProgressTextColor = &DefaultMediaAssetContainer::colorLightAccent;
+
+// Start scene, while the media scenes stand in: the backdrop and the opened scene's name.
+constexpr int kSceneTitleFontSize = 90;
+constexpr Vector2 kSceneTitleSize{880.f, 140.f};
+constexpr Vector2 kSceneTitlePosition{0.f, 0.f};
+constexpr ThemeColor kSceneTitleColor = &DefaultMediaAssetContainer::colorLightShade;
+// ------------------------------------------------------------------------------------------------
 
 constexpr std::array kTestClipResources = {"videotest/videotest_4k.mp4", "videotest/videotest_3k.mp4",
                                            "videotest/videotest_1080p.mp4", "videotest/videotest_720p.mp4"};
@@ -74,6 +135,82 @@ GameObject* StretchedUIObject(const char* name, Engine::Transform* parent) {
 bool& ProjectLibraryOverride() {
   static bool on = false;
   return on;
+}
+
+// A UI object of a fixed size whose centre sits at position from its parent's centre.
+GameObject* PlacedUIObject(const char* name, Engine::Transform* parent, Vector2 size, Vector2 position) {
+  GameObject* go = CreateUIObject(name, parent);
+  auto* rect = go->transformAs<Engine::RectTransform>();
+  rect->sizeDelta = size;
+  rect->anchoredPosition = position;
+  return go;
+}
+
+Text* AddText(GameObject* go, int fontSize, const Engine::Color& color, std::string content = {}) {
+  auto* text = go->AddComponent<Text>();
+  text->fontSize = fontSize;
+  text->color = color;
+  text->text = std::move(content);
+  return text;
+}
+
+Engine::UI::Image* AddPlainImage(GameObject* go, const Engine::Color& color) {
+  auto* image = go->AddComponent<Engine::UI::Image>();
+  image->color = color;
+  return image;
+}
+
+// A world canvas of kCanvasSize, kCanvasDistance straight ahead of the head.
+GameObject* CreateWorldCanvas(const char* name, Engine::Transform* parent) {
+  GameObject* go = CreateUIObject(name, parent);
+  go->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
+  auto* rect = go->transformAs<Engine::RectTransform>();
+  // Centred on its position (a canvas created active starts as a screen canvas, pivot at a corner).
+  rect->anchorMin = rect->anchorMax = rect->pivot = {0.5f, 0.5f};
+  rect->sizeDelta = kCanvasSize;
+  rect->SetLocalScale({kCanvasUnit, kCanvasUnit, kCanvasUnit});
+  rect->SetLocalPosition({0.f, 0.f, kCanvasDistance});
+  return go;
+}
+
+// Brighter at the horizon, darker towards the poles (v runs from the south pole to the north).
+Engine::TexturePtr BackdropTexture() {
+  constexpr int kHeight = 64;
+  auto texture = std::make_shared<Engine::Texture2D>(2, kHeight);
+  const Engine::Color horizon = kBackdropHorizon(), pole = kBackdropPole();
+  for (int y = 0; y < kHeight; ++y) {
+    const float latitude = ((static_cast<float>(y) + 0.5f) / kHeight * 180.f - 90.f) * Engine::Math::Deg2Rad;
+    const float c = std::cos(latitude);
+    const Engine::Color color = Engine::Color::Lerp(pole, horizon, c * c);
+    for (int x = 0; x < 2; ++x) texture->SetPixel(x, y, color);
+  }
+  texture->wrapMode = Engine::TextureWrapMode::Clamp;
+  texture->MarkChanged();
+  return texture;
+}
+
+// The sphere around the user, seen from inside, drawn with the texture shader; returns its renderer.
+Engine::MeshRenderer* AddBackdropSphere(GameObject* go, Engine::TexturePtr texture) {
+  go->AddComponent<Engine::MeshFilter>();
+  auto* generator = go->AddComponent<ZemkoLib::DynamicUVSphere>();
+  generator->radius = kBackdropRadius;
+  generator->quality = kBackdropQuality;
+  generator->UpdateMesh();
+  auto material = std::make_shared<Engine::Material>("Unlit/Texture");
+  material->name = "Backdrop";
+  material->renderQueue = Engine::RenderQueue::Background;
+  if (texture) material->SetTexture("_MainTex", std::move(texture));
+  auto* renderer = go->AddComponent<Engine::MeshRenderer>();
+  renderer->sharedMaterial = std::move(material);
+  return renderer;
+}
+
+// The logo (the name over a bar) under parent, scaled by scale.
+void AddLogo(Engine::Transform* parent, float scale) {
+  GameObject* logo = PlacedUIObject("Logo", parent, kLogoSize * scale, kLogoPosition * scale);
+  Text* text = AddText(logo, static_cast<int>(static_cast<float>(kLogoFontSize) * scale), kLogoColor(), kLogoText);
+  text->horizontalOverflow = Engine::HorizontalWrapMode::Overflow;
+  AddPlainImage(PlacedUIObject("LogoBar", parent, kLogoBarSize * scale, kLogoBarPosition * scale), kLogoBarColor());
 }
 
 }  // namespace
@@ -112,9 +249,13 @@ void EngineScenes::BuildSplashScene() {
 
   GameObject* root = GameObject::Create("Splash");
   root->SetActive(false);
+  AddBackdropSphere(GameObject::Create("SplashSphere", root->transform()), BackdropTexture());
+  AddLogo(CreateWorldCanvas("SplashCanvas", root->transform())->transform(), 1.f);
+  // Phones show the splash on the screen as well: over everything, the logo in the screen's centre.
   GameObject* overlay = CreateUIObject("SplashOverlay", root->transform());
-  overlay->AddComponent<Engine::Canvas>();
-  CreateUIObject("Logo", overlay->transform())->AddComponent<Text>()->text = "Orvanta";
+  overlay->AddComponent<Engine::Canvas>()->sortingOrder = 100;
+  AddPlainImage(StretchedUIObject("Background", overlay->transform()), kOverlayBackground())->raycastTarget = false;
+  AddLogo(overlay->transform(), kOverlayLogoScale);
   auto* startTest = root->AddComponent<AppStartTest>(Engine::Resources::LoadText(StartScene::COMPILE_SETTING_RESOURCE));
   auto* splash = root->AddComponent<SplashScript>();
   splash->appStartTest = startTest;
@@ -223,42 +364,51 @@ void EngineScenes::BuildPrepareScene() {
   root->SetActive(false);
 
   GameObject* sphere = GameObject::Create("Sphere", root->transform());
+  AddBackdropSphere(sphere, nullptr);  // the texture setter gives the texture
   auto* sphereRenderer = sphere->AddComponent<RendererController>();
   auto* textureSetter = sphere->AddComponent<DefaultSphereTextureSetter>();
   textureSetter->meshRenderer = sphereRenderer;
 
-  GameObject* canvasObject = CreateUIObject("PrepareCanvas", root->transform());
-  canvasObject->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
-  canvasObject->transform()->SetLocalPosition({0.f, 0.f, 2.f});
+  GameObject* canvasObject = CreateWorldCanvas("PrepareCanvas", root->transform());
   auto* controller = canvasObject->AddComponent<PrepareStatusController>();
+  Engine::Transform* canvas = canvasObject->transform();
 
-  GameObject* loadingAnim = CreateUIObject("LoadingAnimation", canvasObject->transform());
-  loadingAnim->AddComponent<Text>()->text = "...";
+  GameObject* loadingAnim = PlacedUIObject("LoadingAnimation", canvas, kLoadingAnimationSize, kLoadingAnimationPosition);
+  AddText(loadingAnim, kLoadingAnimationFontSize, kLoadingAnimationColor(), kLoadingAnimationText);
   controller->loadingAnimGOGroup = {loadingAnim};
 
-  GameObject* rollingArea = CreateUIObject("RollingTextArea", canvasObject->transform());
-  GameObject* rollingTextObject = CreateUIObject("RollingText", rollingArea->transform());
+  GameObject* rollingArea = PlacedUIObject("RollingTextArea", canvas, kMessageSize, kMessagePosition);
+  // The rolling text slides in from the right and out to the left: its pivot moves over its width.
+  GameObject* rollingTextObject = PlacedUIObject("RollingText", rollingArea->transform(), kMessageSize, {0.f, 0.f});
   rollingTextObject->AddComponent<Engine::CanvasGroup>();
   auto* rollingText = rollingTextObject->AddComponent<RollingTextScript>();
-  rollingText->textComponent = rollingTextObject->AddComponent<Text>();
+  rollingText->textComponent = AddText(rollingTextObject, kMessageFontSize, kMessageColor());
   controller->rollingTextArea = {rollingArea};
   controller->rollingTexts = {rollingText};
 
-  GameObject* progress = CreateUIObject("Progress", canvasObject->transform());
+  GameObject* progress = PlacedUIObject("Progress", canvas, kProgressSize, kProgressPosition);
+  AddPlainImage(progress, kProgressTrackColor());
   auto* bar = progress->AddComponent<Engine::UI::ProgressBar>();
-  bar->fillRect = StretchedUIObject("Fill", progress->transform())->transformAs<Engine::RectTransform>();
-  auto* progressText = CreateUIObject("ProgressText", progress->transform())->AddComponent<Text>();
+  GameObject* fill = StretchedUIObject("Fill", progress->transform());
+  AddPlainImage(fill, kProgressFillColor());
+  bar->fillRect = fill->transformAs<Engine::RectTransform>();
+  bar->SetValue(0.f);
+  GameObject* progressTextObject = PlacedUIObject("ProgressText", progress->transform(), kProgressTextSize, kProgressTextOffset);
+  auto* progressText = AddText(progressTextObject, kProgressFontSize, kProgressTextColor());
   controller->progressObj = {progress};
   controller->progressIndicator = {bar};
   controller->progressText = {progressText};
 
-  GameObject* errorArea = CreateUIObject("ErrorArea", canvasObject->transform());
+  GameObject* errorArea = PlacedUIObject("ErrorArea", canvas, kMessageSize, kMessagePosition);
   controller->errorAreaObject = {errorArea};
-  controller->errorText = {errorArea->AddComponent<Text>()};
+  controller->errorText = {AddText(errorArea, kMessageFontSize, kErrorColor())};
 
-  GameObject* fadeCover = StretchedUIObject("FadeCover", canvasObject->transform());
-  fadeCover->AddComponent<CustomRawImage>()->color = Engine::Color::black();
+  GameObject* fadeCover = PlacedUIObject("FadeCover", canvas, kFadeCoverSize, {0.f, 0.f});
+  auto* cover = fadeCover->AddComponent<CustomRawImage>();
+  cover->color = Engine::Color::black();
+  cover->raycastTarget = false;
   auto* fadeGroup = fadeCover->AddComponent<Engine::CanvasGroup>();
+  fadeGroup->blocksRaycasts = false;
   auto* fade = canvasObject->AddComponent<PrepareScreenFade>();
   fade->fadeGroup = fadeGroup;
 
@@ -279,7 +429,7 @@ void EngineScenes::BuildPrepareScene() {
   screen->prepareController = controller;
   screen->textureSetter = textureSetter;
   screen->multiHubSphereTexture = SolidTexture(DefaultMediaAssetContainer::colorPrimary());
-  screen->splashTexture = SolidTexture(DefaultMediaAssetContainer::colorDarkShade());
+  screen->splashTexture = BackdropTexture();
   screen->sceneOpenCloseAnim = fade;
   screen->downloadDialogTemplate = DownloadDialogScript::DefaultTemplate();
   screen->dialogProcessor = dialogProcessor;

@@ -492,13 +492,12 @@ struct Renderer::Impl {
       const GLint swizzle[] = {GL_RED, GL_RED, GL_RED, GL_ONE};
       glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
     }
-    if (t.mipChain) glGenerateMipmap(GL_TEXTURE_2D);
     e.width = t.width();
     e.height = t.height();
     e.format = t.format();
     e.uploaded = true;
     e.refused = false;
-    e.mips = !t.mipChain;  // forces ApplySampling
+    e.mips = !t.mipChain;  // forces ApplySampling, which builds the mip levels of the new pixels
     ++owner.stats_.textureUploads;
     return true;
   }
