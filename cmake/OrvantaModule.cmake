@@ -16,25 +16,19 @@ endfunction()
 # orv_test(NAME folder DEPS ...): one test program per folder under tests/; its tests carry the
 # folder's name as their ctest label (ctest -L engine). Tests hear through OpenAL Soft's loopback
 # device, and OpenAL opens no sound server or card (only its null output).
-# With GRAPHICS the program draws through Mesa: under LeakSanitizer its stacks are unwound the slow
-# way, so that the driver's one-time tables (tools/lsan.supp) can be told from our own leaks.
 function(orv_test name)
-  cmake_parse_arguments(ARG "GRAPHICS" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
-  set(lsan "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp:print_suppressions=0")
-  if(ARG_GRAPHICS)
-    string(APPEND lsan ":fast_unwind_on_malloc=0")
-  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} orv_testsupport GTest::gtest_main GTest::gmock)
   # The discovered tests run through `cmake -E env`: gtest_discover_tests keeps only the first
   # entry of a list-valued ENVIRONMENT property (CMake before 3.27).
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
     ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR} ORV_BINARY_DIR=${PROJECT_BINARY_DIR}
-    ORV_AUDIO_DEVICE=loopback ALSOFT_DRIVERS=null ${lsan})
+    ORV_AUDIO_DEVICE=loopback ALSOFT_DRIVERS=null)
   get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${label})
 endfunction()

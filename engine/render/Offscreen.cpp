@@ -36,16 +36,17 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(int width, int height
   const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
   if (!clientExt || !epoxy_extension_in_string(clientExt, "EGL_MESA_platform_surfaceless"))
     return fail("EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)");
-  // The platform's display is one per process: every offscreen context shares it, and it is
-  // terminated when the last one goes (terminating it earlier would end the others' contexts).
+  // The platform's display is one per process: every offscreen context shares it. It stays
+  // initialised until the process ends: terminating it unloads the driver, which keeps tables of
+  // its own for the whole process, and a later context would load it all again.
   EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   if (display == EGL_NO_DISPLAY) return fail(EglError("eglGetPlatformDisplay"));
   EGLint major = 0, minor = 0;
-  if (DisplayUsers() == 0 && !eglInitialize(display, &major, &minor)) return fail(EglError("eglInitialize"));
+  static bool initialised = false;
+  if (!initialised && !eglInitialize(display, &major, &minor)) return fail(EglError("eglInitialize"));
+  initialised = true;
   ++DisplayUsers();
-  auto release = [&] {
-    if (--DisplayUsers() == 0) eglTerminate(display);
-  };
+  auto release = [&] { --DisplayUsers(); };
   if (!eglBindAPI(EGL_OPENGL_API)) {
     release();
     return fail(EglError("eglBindAPI"));
@@ -76,7 +77,7 @@ OffscreenContext::~OffscreenContext() {
   glDeleteRenderbuffers(1, &depth_);
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display_, context_);
-  if (--DisplayUsers() == 0) eglTerminate(display_);
+  --DisplayUsers();
 }
 
 void OffscreenContext::MakeCurrent() {

@@ -52,10 +52,11 @@ std::unique_ptr<Window> Window::Open(int width, int height, const std::string& t
   return self;
 }
 
+// GLFW stays initialised until the process ends: terminating it unloads the GL driver, which keeps
+// tables of its own for the whole process, and the next window would load it all again.
 Window::~Window() {
   if (!window_) return;
   glfwDestroyWindow(window_);
-  glfwTerminate();
 }
 
 void Window::MakeCurrent() {
