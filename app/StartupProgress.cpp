@@ -1,5 +1,6 @@
 #include "StartupProgress.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "screens/CheckVideoCompatScript.hpp"
+#include "screens/DownloadDialogScript.hpp"
 #include "appstate/DataContainer.hpp"
 #include "appstate/NavigationManager.hpp"
 #include "screens/PrepareSceneScript.hpp"
@@ -46,7 +48,40 @@ void StartupProgress::OnSceneChanged(const std::string& sceneName) {
 void StartupProgress::OnFrame() {
   ShowPrepareStage();
   ShowDialog();
+  AnswerDownloadQuestionFromTerminal();
   ShowOpenedScene();
+}
+
+// On a terminal the download-or-stream question can also be answered with a key: "d" and Enter
+// downloads, "s" and Enter streams. Reading never waits.
+void StartupProgress::AnswerDownloadQuestionFromTerminal() {
+  if (::isatty(STDIN_FILENO) != 1) return;
+  const Orvanta::UserHUDManager* hud = Orvanta::UserHUDManager::instance();
+  const Orvanta::PersistantWorldHUDManager* dialogs = hud ? hud->persistWorldHUDManager.Get() : nullptr;
+  auto* question = dialogs ? dynamic_cast<Orvanta::DownloadDialogScript*>(dialogs->currentDialog()) : nullptr;
+  if (!question || question->closed()) {
+    questionPrompted_ = false;
+    return;
+  }
+  if (!questionPrompted_) {
+    questionPrompted_ = true;
+    Line(question->enableStream ? "Answer: type d (download) or s (stream) and Enter" : "Answer: type d (download) and Enter");
+  }
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&in, 1, 0) != 1 || !(in.revents & POLLIN)) return;
+  char buffer[64];
+  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+  for (ssize_t i = 0; i < n; ++i) {
+    const char c = buffer[i];
+    if (c == 'd' || c == 'D') {
+      question->Answer(true);
+      return;
+    }
+    if ((c == 's' || c == 'S') && question->enableStream) {
+      question->Answer(false);
+      return;
+    }
+  }
 }
 
 void StartupProgress::ShowPrepareStage() {

@@ -21,6 +21,7 @@ class StartupProgress {
   void OnFrame();
   void ShowPrepareStage();
   void ShowDialog();
+  void AnswerDownloadQuestionFromTerminal();
   void ShowOpenedScene();
   void ShowProgress(const std::string& label, float fraction);
   void Line(const std::string& text);
@@ -32,6 +33,7 @@ class StartupProgress {
   int lastPercent_ = -1;
   int lastPercentStep_ = -1;
   std::string lastDialog_;
+  bool questionPrompted_ = false;
   int openedSceneId_ = 0;
   bool startSceneOpened_ = false;
   Engine::EventToken sceneToken_ = 0;
