@@ -24,43 +24,27 @@ Engine::Task ImageSceneScriptBase::LoadMediaImageTask(std::shared_ptr<LoadingSco
                                                   {DataLoader::Parameter_Texture_AnisoLevel, 4},
                                                   {DataLoader::Parameter_Texture_EnableMipmap, false}};
   Engine::Ref<ImageSceneScriptBase> self(this);
+  // The loading count stays raised while a callback may still come; it is lowered when neither can.
+  auto loaded = [self, loading](const std::shared_ptr<Engine::Texture2D>& texture) {
+    if (auto* s = self.Get()) {
+      std::vector<Engine::TexturePtr> processed = s->ProcessMediaImage(texture);
+      s->SetImage(processed.empty() ? nullptr : processed.front(), {}, loading);
+    }
+  };
+  auto failed = [self, loading](const std::string& message) {
+    if (auto* s = self.Get()) {
+      s->loadFailReason = message;
+      s->SetImage(nullptr, {}, loading);
+    }
+  };
   // Run on its own (the scene test mode), the picture is the developer's local file: it is read
   // where it lies instead of through the cache.
-  const std::string& filePrefix = ZemkoLib::PlatformSpec::fileProtocol();
-  if (singleSceneDebug && mediaFileUrl.url.starts_with(filePrefix)) {
-    localLoader_ = DataLoader::Create<Engine::Texture2D>(
-        mediaFileUrl.url,
-        [self, loading](const std::shared_ptr<Engine::Texture2D>& texture) {
-          if (auto* s = self.Get()) {
-            std::vector<Engine::TexturePtr> processed = s->ProcessMediaImage(texture);
-            s->SetImage(processed.empty() ? nullptr : processed.front(), {}, loading);
-          }
-        },
-        [self, loading](const std::string& message) {
-          if (auto* s = self.Get()) {
-            s->loadFailReason = message;
-            s->SetImage(nullptr, {}, loading);
-          }
-        },
-        &kOptions);
+  if (singleSceneDebug && mediaFileUrl.url.starts_with(ZemkoLib::PlatformSpec::fileProtocol())) {
+    localLoader_ = DataLoader::Create<Engine::Texture2D>(mediaFileUrl.url, std::move(loaded), std::move(failed), &kOptions);
     co_return;
   }
-  // The loading count stays raised while a callback may still come; it is lowered when neither can.
-  ZemkoLib::CacheManager::RetrieveEngineObjAsync<Engine::Texture2D>(
-      mediaFileUrl, mediaFileUrl.fileName, this,
-      [self, loading](const std::shared_ptr<Engine::Texture2D>& texture) {
-        if (auto* s = self.Get()) {
-          std::vector<Engine::TexturePtr> processed = s->ProcessMediaImage(texture);
-          s->SetImage(processed.empty() ? nullptr : processed.front(), {}, loading);
-        }
-      },
-      [self, loading](const std::string& message) {
-        if (auto* s = self.Get()) {
-          s->loadFailReason = message;
-          s->SetImage(nullptr, {}, loading);
-        }
-      },
-      &kOptions);
+  ZemkoLib::CacheManager::RetrieveEngineObjAsync<Engine::Texture2D>(mediaFileUrl, mediaFileUrl.fileName, this,
+                                                                    std::move(loaded), std::move(failed), &kOptions);
 }
 
 void ImageSceneScriptBase::SetImage(Engine::TexturePtr mainTexture, const std::vector<Engine::TexturePtr>& subTextures,
