@@ -1,6 +1,5 @@
 #pragma once
-// Rig queries the media scenes need that the user rig does not offer yet.
-// TODO(lead): move these into UserRigManager's static queries and call them there.
+// The rig queries the media scenes read, over the user rig's own.
 #include "engine/Object.hpp"
 #include "xr/UserRigManager.hpp"
 
@@ -18,8 +17,6 @@ inline Engine::Transform* ActiveCameraTransform() {
 }
 
 // Switches the rig's camera between mono and stereo content.
-inline void SetEnableStereoCamera(bool isStereo) {
-  if (auto* behaviour = UserRigManager::GetActiveCameraBehaviour()) behaviour->SwitchStereoContentMode(isStereo);
-}
+inline void SetEnableStereoCamera(bool isStereo) { UserRigManager::SetEnableStereoCamera(isStereo); }
 
 }  // namespace Orvanta
