@@ -1,19 +1,16 @@
 // Media scenes as a person sees them: a local picture or clip opened in the scene test mode (no
 // server), drawn offscreen through the real renderer, probed where the view looks. The media are
 // made at run time with ImageMagick and FFmpeg in the test's folder.
-// Set ORV_RENDER_PNG_DIR to keep each picture as a PNG for a look.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "appstate/MediaSceneScriptBase.hpp"
 #include "appstate/TestSceneDataAsset.hpp"
-#include "engine/render/Offscreen.hpp"
-#include "engine/render/RenderHost.hpp"
-#include "engine/render/Renderer.hpp"
-#include "engine/ui/UIDrawList.hpp"
 #include "scenes/MediaMesh.hpp"
 #include "screens/DeveloperTools.hpp"
+#include "offscreen_picture.hpp"
 #include "test_startup_project.hpp"
 
 namespace {
@@ -21,11 +18,6 @@ namespace {
 using namespace StartupTest;
 using Orvanta::DeveloperTools;
 
-constexpr int kWidth = 320, kHeight = 180;
-
-struct Pixel {
-  int r = 0, g = 0, b = 0;
-};
 struct Rgb {
   int r, g, b;
 };
@@ -40,17 +32,7 @@ std::string Describe(const Pixel& p) {
 
 class MediaScenePictures : public ::testing::Test {
  protected:
-  static Engine::OffscreenContext* Context() {
-    static Engine::OffscreenContext* context = [] {
-      // llvmpipe draws on the calling thread, so no driver threads outlive the program's own.
-      ::setenv("LP_NUM_THREADS", "0", 0);
-      std::string error;
-      auto c = Engine::OffscreenContext::Create(kWidth, kHeight, &error);
-      if (!c) ADD_FAILURE() << "no offscreen context: " << error;
-      return c.release();
-    }();
-    return context;
-  }
+  static Engine::OffscreenContext* Context() { return OffscreenPicture::Context(); }
 
   MediaScenePictures() {
     Orvanta::EngineScenes::RegisterAll();
@@ -93,29 +75,19 @@ class MediaScenePictures : public ::testing::Test {
     ASSERT_NE(Orvanta::MediaMeshController::instance()->GetMainRenderer(), nullptr);
   }
 
+  // Draws the frame, both eyes side by side when stereo; keeps it as media_<name>.png on request.
   void Draw(const std::string& name, bool stereo = false) {
-    Context()->MakeCurrent();
-    int w = 0, h = 0;
-    Context()->BindTarget(w, h);
     renderer_->settings.stereo = stereo;
-    Engine::BuildUIDrawLists(canvases_);
-    renderer_->DrawFrame(w, h, canvases_);
-    ASSERT_TRUE(Context()->ReadPixels(pixels_, width_, height_));
-    if (const char* dir = std::getenv("ORV_RENDER_PNG_DIR")) Engine::WritePng(std::string(dir) + "/media_" + name + ".png", pixels_, width_, height_);
+    picture_.Draw(*renderer_, "media_" + name);
+    width_ = picture_.width;
+    height_ = picture_.height;
   }
-
-  Pixel At(int x, int y) const {
-    x = std::clamp(x, 0, width_ - 1);
-    y = std::clamp(y, 0, height_ - 1);
-    const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
+  Pixel At(int x, int y) const { return picture_.At(x, y); }
 
   DeviceEnvironment env;
   LogCapture log;
   std::unique_ptr<Engine::Renderer> renderer_;
-  std::vector<Engine::UICanvasDrawList> canvases_;
-  std::vector<std::uint8_t> pixels_;
+  OffscreenPicture picture_;
   int width_ = 0, height_ = 0;
 };
 
