@@ -134,4 +134,21 @@ TEST_F(MediaScenePictures, MonoVideoShowsItsFramesAtTheViewCentre) {
   EXPECT_TRUE(Near(At(3, 3), kGreen, 50)) << "corner: " << Describe(At(3, 3));
 }
 
+// A cube picture of six cells, three by two, each its own colour. The cube's default layout puts
+// the face ahead (+z) in the lower row's left cell, the face to the right (+x) in the upper row's
+// middle cell and the face to the left (-x) in the upper row's left cell.
+TEST_F(MediaScenePictures, CubeImageShowsItsFrontFaceAtTheViewCentre) {
+  if (!Make("convert -size 300x200 xc:black -fill red -draw 'rectangle 0,0 99,99' -fill lime -draw 'rectangle 100,0 199,99' "
+            "-fill blue -draw 'rectangle 200,0 299,99' -fill yellow -draw 'rectangle 0,100 99,199' "
+            "-fill magenta -draw 'rectangle 100,100 199,199' -fill cyan -draw 'rectangle 200,100 299,199' cube.png"))
+    GTEST_SKIP() << "no ImageMagick";
+  Open("cube.png", "image", "cube", "none");
+  env.host().Step(120);  // the scene has faded in
+  Draw("cube_image");
+  constexpr Rgb kYellow{255, 255, 0};
+  EXPECT_TRUE(Near(At(width_ / 2, height_ / 2), kYellow)) << "ahead: " << Describe(At(width_ / 2, height_ / 2));
+  EXPECT_TRUE(Near(At(3, height_ / 2), kRed)) << "left: " << Describe(At(3, height_ / 2));
+  EXPECT_TRUE(Near(At(width_ - 4, height_ / 2), kGreen)) << "right: " << Describe(At(width_ - 4, height_ / 2));
+}
+
 }  // namespace
