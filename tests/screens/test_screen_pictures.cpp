@@ -7,15 +7,12 @@
 
 #include "appstate/DefaultMediaAssetContainer.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/Offscreen.hpp"
-#include "engine/render/RenderHost.hpp"
-#include "engine/render/Renderer.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "engine/ui/UIDrawList.hpp"
 #include "scenes/MediaMesh.hpp"
 #include "screens/PrepareStatusController.hpp"
 #include "screens/RollingTextScript.hpp"
+#include "offscreen_picture.hpp"
 #include "test_startup_project.hpp"
 
 namespace {
@@ -26,12 +23,6 @@ using Engine::Vector3;
 using Orvanta::DefaultMediaAssetContainer;
 using Orvanta::NavigationManager;
 
-constexpr int kWidth = 640, kHeight = 360;
-
-struct Pixel {
-  int r = 0, g = 0, b = 0;
-};
-
 bool Near(const Pixel& p, const Engine::Color& c, int tolerance = 12) {
   return std::abs(p.r - static_cast<int>(c.r * 255.f)) <= tolerance && std::abs(p.g - static_cast<int>(c.g * 255.f)) <= tolerance &&
          std::abs(p.b - static_cast<int>(c.b * 255.f)) <= tolerance;
@@ -39,18 +30,7 @@ bool Near(const Pixel& p, const Engine::Color& c, int tolerance = 12) {
 
 class ScreenPictures : public StartupFixture {
  protected:
-  static Engine::OffscreenContext* Context() {
-    static Engine::OffscreenContext* context = [] {
-      // llvmpipe draws on the calling thread: its worker threads would stay alive beside this
-      // program's own until exit, where the leak checker of sanitizer builds may trip over them.
-      ::setenv("LP_NUM_THREADS", "0", 0);
-      std::string error;
-      auto c = Engine::OffscreenContext::Create(kWidth, kHeight, &error);
-      if (!c) ADD_FAILURE() << "no offscreen context: " << error;
-      return c.release();
-    }();
-    return context;
-  }
+  static Engine::OffscreenContext* Context() { return OffscreenPicture::Context(); }
 
   void SetUp() override {
     ASSERT_NE(Context(), nullptr);
@@ -62,23 +42,13 @@ class ScreenPictures : public StartupFixture {
     renderer_.reset();
   }
 
-  // Draws the frame as the player does and reads it back; keeps it as name.png on request.
+  // Draws the frame as the player does and reads it back; keeps it as screen_<name>.png on request.
   void Draw(const std::string& name) {
-    Context()->MakeCurrent();
-    int w = 0, h = 0;
-    Context()->BindTarget(w, h);
-    Engine::BuildUIDrawLists(canvases_);
-    renderer_->DrawFrame(w, h, canvases_);
-    ASSERT_TRUE(Context()->ReadPixels(pixels_, width_, height_));
-    if (const char* dir = std::getenv("ORV_RENDER_PNG_DIR")) Engine::WritePng(std::string(dir) + "/screen_" + name + ".png", pixels_, width_, height_);
+    picture_.Draw(*renderer_, "screen_" + name);
+    width_ = picture_.width;
+    height_ = picture_.height;
   }
-
-  Pixel At(int x, int y) const {
-    x = std::clamp(x, 0, width_ - 1);
-    y = std::clamp(y, 0, height_ - 1);
-    const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * width_ + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
+  Pixel At(int x, int y) const { return picture_.At(x, y); }
 
   // Where a world point lands in the picture (pixels from the bottom left): through the main
   // camera, or the head camera the renderer uses without one.
@@ -149,8 +119,7 @@ class ScreenPictures : public StartupFixture {
   }
 
   std::unique_ptr<Engine::Renderer> renderer_;
-  std::vector<Engine::UICanvasDrawList> canvases_;
-  std::vector<std::uint8_t> pixels_;
+  OffscreenPicture picture_;
   int width_ = 0, height_ = 0;
 };
 
