@@ -39,13 +39,26 @@ class OffscreenPicture {
     return context;
   }
 
+  // A renderer of its own on the program's context, from Start to Stop (a test's set-up and tear-down).
+  void Start() {
+    ASSERT_NE(Context(), nullptr);
+    Context()->MakeCurrent();
+    renderer = std::make_unique<Engine::Renderer>();
+  }
+  void Stop() {
+    if (!Context()) return;
+    Context()->MakeCurrent();
+    renderer.reset();
+  }
+
   // Draws the frame as the player does and reads it back; keeps it as <name>.png on request.
-  void Draw(Engine::Renderer& renderer, const std::string& name) {
+  void Draw(const std::string& name) {
+    ASSERT_TRUE(renderer);
     Context()->MakeCurrent();
     int w = 0, h = 0;
     Context()->BindTarget(w, h);
     Engine::BuildUIDrawLists(canvases);
-    renderer.DrawFrame(w, h, canvases);
+    renderer->DrawFrame(w, h, canvases);
     ASSERT_TRUE(Context()->ReadPixels(pixels, width, height));
     if (const char* dir = std::getenv("ORV_RENDER_PNG_DIR")) Engine::WritePng(std::string(dir) + "/" + name + ".png", pixels, width, height);
   }
@@ -57,6 +70,7 @@ class OffscreenPicture {
     return {p[0], p[1], p[2]};
   }
 
+  std::unique_ptr<Engine::Renderer> renderer;
   std::vector<Engine::UICanvasDrawList> canvases;
   std::vector<std::uint8_t> pixels;
   int width = 0, height = 0;

@@ -32,8 +32,6 @@ std::string Describe(const Pixel& p) {
 
 class MediaScenePictures : public ::testing::Test {
  protected:
-  static Engine::OffscreenContext* Context() { return OffscreenPicture::Context(); }
-
   MediaScenePictures() {
     Orvanta::EngineScenes::RegisterAll();
     WriteText(env.dir.path / "test" / "scene.json", R"({"id": 4, "name": "Local", "mediaSourceId": 5})");
@@ -41,15 +39,8 @@ class MediaScenePictures : public ::testing::Test {
   }
   ~MediaScenePictures() override { DeveloperTools::SetSceneTestAsset(std::nullopt); }
 
-  void SetUp() override {
-    ASSERT_NE(Context(), nullptr);
-    Context()->MakeCurrent();
-    renderer_ = std::make_unique<Engine::Renderer>();
-  }
-  void TearDown() override {
-    Context()->MakeCurrent();
-    renderer_.reset();
-  }
+  void SetUp() override { picture_.Start(); }
+  void TearDown() override { picture_.Stop(); }
 
   // Runs a media tool in the media folder; the case is skipped when the tool is missing.
   bool Make(const std::string& command) {
@@ -77,8 +68,8 @@ class MediaScenePictures : public ::testing::Test {
 
   // Draws the frame, both eyes side by side when stereo; keeps it as media_<name>.png on request.
   void Draw(const std::string& name, bool stereo = false) {
-    renderer_->settings.stereo = stereo;
-    picture_.Draw(*renderer_, "media_" + name);
+    picture_.renderer->settings.stereo = stereo;
+    picture_.Draw("media_" + name);
     width_ = picture_.width;
     height_ = picture_.height;
   }
@@ -86,7 +77,6 @@ class MediaScenePictures : public ::testing::Test {
 
   DeviceEnvironment env;
   LogCapture log;
-  std::unique_ptr<Engine::Renderer> renderer_;
   OffscreenPicture picture_;
   int width_ = 0, height_ = 0;
 };

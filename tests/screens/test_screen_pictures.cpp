@@ -30,21 +30,12 @@ bool Near(const Pixel& p, const Engine::Color& c, int tolerance = 12) {
 
 class ScreenPictures : public StartupFixture {
  protected:
-  static Engine::OffscreenContext* Context() { return OffscreenPicture::Context(); }
-
-  void SetUp() override {
-    ASSERT_NE(Context(), nullptr);
-    Context()->MakeCurrent();
-    renderer_ = std::make_unique<Engine::Renderer>();
-  }
-  void TearDown() override {
-    Context()->MakeCurrent();
-    renderer_.reset();
-  }
+  void SetUp() override { picture_.Start(); }
+  void TearDown() override { picture_.Stop(); }
 
   // Draws the frame as the player does and reads it back; keeps it as screen_<name>.png on request.
   void Draw(const std::string& name) {
-    picture_.Draw(*renderer_, "screen_" + name);
+    picture_.Draw("screen_" + name);
     width_ = picture_.width;
     height_ = picture_.height;
   }
@@ -118,7 +109,6 @@ class ScreenPictures : public StartupFixture {
     return go ? go->GetComponent<T>() : nullptr;
   }
 
-  std::unique_ptr<Engine::Renderer> renderer_;
   OffscreenPicture picture_;
   int width_ = 0, height_ = 0;
 };
