@@ -27,9 +27,9 @@ LAYERS = [
     "content",     # records, JSON forms, conversion, API client, small shared helpers
     "appstate",    # global state, scene catalogue, logic, commands, navigation, application object
     "xr",          # XR facade, user rig, input
-    "scenes",      # media scenes
-    "hotspots",    # interactive elements
-    "ui",          # HUD, dialogs, menus
+    "scenes",      # media scenes, the interaction engine: elements, timeline, triggers, buttons
+    "ui",          # HUD, dialogs, curved layout, settings panel, widgets
+    "hotspots",    # hotspot kinds, content boxes, quiz, menus
     "core",        # application services over the subsystems
     "screens",     # start-up screens and the engine scene builders
     "app",         # the executable
