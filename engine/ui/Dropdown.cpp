@@ -121,6 +121,7 @@ GameObject* Dropdown::CreateDropdownList() {
   const float listHeight = std::min(maxListHeight, contentHeight) + 2.f * listPadding;
 
   RectTransform* list = NewRect("Dropdown List", parent);
+  list_ = list->gameObject();  // open from here on (for those told while it is being made)
   list->sizeDelta = {width, listHeight};
   list->gameObject()->AddComponent<Image>()->color = listColor;
   PlaceList(list->gameObject());

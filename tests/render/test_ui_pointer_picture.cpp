@@ -1,5 +1,6 @@
-// The interactive widgets as the user sees them: a button lit up by the ray on it and pressed, a
-// toggle's check mark after a click, and a dropdown's open list drawn over the widgets below it.
+// The widgets as the user sees them: a button lit up by the ray on it and pressed, a toggle's
+// check mark after a click, a dropdown's open list drawn over the widgets below it, and an image
+// shaped and coloured by mesh effects.
 #include "RenderTestSupport.hpp"
 #include "engine/input/GraphicRaycaster.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -9,6 +10,7 @@
 #include "engine/ui/Selectable.hpp"
 #include "engine/ui/UIDrawList.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "foundation/ui/UIMeshEffects.hpp"
 
 namespace OrvantaTest {
 namespace {
@@ -123,6 +125,23 @@ TEST_F(PointerPictureTest, ToggleShowsItsCheckMarkAndTheDropdownListCoversWhatLi
   EXPECT_TRUE(Near(At({-15, -38.5f}), {255, 255, 0, 255}, 3));
   EXPECT_TRUE(Near(At({38.5f, -30}), {0, 0, 255, 255}, 3)) << "the list's padding";
   EXPECT_TRUE(Near(At({45, -30}), {255, 0, 0, 255}, 3)) << "beside the list";
+}
+
+TEST_F(PointerPictureTest, MeshEffectsCutTheCornersAndShadeTheDrawnImage) {
+  UI::Image* image = Box("Panel", canvas, {80.f, 80.f}, {0.f, 0.f}, Color::white());
+  image->gameObject()->AddComponent<ZemkoLib::CornerCutEffect>()->cornerSize = {20.f, 20.f};
+  auto* gradient = image->gameObject()->AddComponent<ZemkoLib::UIGradientSimple>();
+  gradient->m_color1 = {1.f, 0.f, 0.f, 1.f};
+  gradient->m_color2 = {0.f, 0.f, 1.f, 1.f};
+  DrawUI();
+  EXPECT_TRUE(Near(At({-38, 38}), {0, 0, 0, 255}, 3)) << "the cut corner shows the background";
+  EXPECT_TRUE(Near(At({0, 0}), {128, 0, 128, 255}, 6)) << "halfway up the gradient";
+  const Rgba top = At({0, 38}), bottom = At({0, -38});
+  EXPECT_GT(top.r, 230);
+  EXPECT_LT(top.b, 25);
+  EXPECT_GT(bottom.b, 230);
+  EXPECT_LT(bottom.r, 25);
+  EXPECT_TRUE(Near(At({-38, 0}), At({38, 0}), 3)) << "level across";
 }
 
 }  // namespace
