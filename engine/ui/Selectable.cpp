@@ -15,12 +15,14 @@ struct SelectionService {
 };
 SelectionService& Selection() { return Runtime::Current().Service<SelectionService>(); }
 
-// Whether the canvas groups above the object let it take input.
+// Whether the canvas groups above the object let it take input (looked at every frame: no
+// allocation).
 bool GroupsAllowInteraction(const GameObject* go) {
   for (const Transform* t = go->transform(); t; t = t->parent()) {
     bool ignoreParents = false;
-    for (CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-      if (!g->isActiveAndEnabled()) continue;
+    for (const auto& c : t->gameObject()->components()) {
+      const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      if (!g || !g->isActiveAndEnabled()) continue;
       if (!g->interactable) return false;
       ignoreParents = ignoreParents || g->ignoreParentGroups;
     }

@@ -5,8 +5,10 @@
 //
 // A graphic builds its geometry in its rect transform's local units (OnPopulateMesh), hands it to
 // the mesh effects beside it (in component order), and the draw lists take it to canvas units. The
-// mesh is kept between frames and rebuilt only when the rect, colour, alpha, placement or content
-// changed (always while mesh effects are attached, whose fields may change at any time).
+// mesh is kept between frames and rebuilt only when the rect, colour, tint, alpha, placement or
+// content changed (always while mesh effects are attached, whose fields may change at any time).
+// The interactive widgets (Selectable.hpp, Dropdown.hpp, ScrollRect.hpp) and the layout groups
+// (Layout.hpp) build on these.
 #include <cstdint>
 #include <string>
 #include <vector>

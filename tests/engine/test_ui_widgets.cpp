@@ -8,6 +8,7 @@
 #include "engine/TestHost.hpp"
 #include "engine/input/GraphicRaycaster.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/DefaultControls.hpp"
 #include "engine/ui/Dropdown.hpp"
 #include "engine/ui/Layout.hpp"
 #include "engine/ui/PointerEvents.hpp"
@@ -409,4 +410,38 @@ TEST_F(WidgetFixture, VerticalGroupWithFitterSizesTextRowsAndGridFillsRows) {
   EXPECT_FLOAT_EQ(c4[1].y, 100 - 60);
   EXPECT_FLOAT_EQ(RT(cells[4])->rect().width, 100);
   EXPECT_FLOAT_EQ(g->preferredSize(1), 50 + 10 + 50);
+}
+
+TEST_F(WidgetFixture, DefaultControlsAreWorkingWidgets) {
+  auto* button = DefaultControls::CreateButton(canvas->transform(), "OK");
+  RT(button->gameObject())->SetAnchoredPosition({0, 100});
+  int clicks = 0;
+  button->onClick.Subscribe([&] { ++clicks; });
+  auto* toggle = DefaultControls::CreateToggle(canvas->transform(), "Subtitles");
+  RT(toggle->gameObject())->SetAnchoredPosition({0, 50});
+  auto* dropdown = DefaultControls::CreateDropdown(canvas->transform(), {"Low", "High"});
+  RT(dropdown->gameObject())->SetAnchoredPosition({0, 0});
+  auto* scroll = DefaultControls::CreateScrollView(canvas->transform());
+  RT(scroll->gameObject())->SetSizeDelta({150, 60});
+  RT(scroll->gameObject())->SetAnchoredPosition({0, -100});
+  for (int i = 0; i < 5; ++i) DefaultControls::CreateButton(scroll->content, "Row " + std::to_string(i));
+  host.Step();
+
+  ClickAt({0, 100});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(DefaultControls::LabelOf(button)->text, "OK");
+  ClickAt({40, 50});  // on the label, right of the box
+  EXPECT_TRUE(toggle->isOn());
+  host.Step(10);  // the check mark fades in
+  EXPECT_EQ(toggle->graphic->tintColor().a, 1.f);
+  EXPECT_EQ(DefaultControls::LabelOf(dropdown)->text, "Low");
+  ClickAt({0, 0});
+  EXPECT_TRUE(dropdown->IsExpanded());
+  dropdown->Hide();
+
+  UI::LayoutPass::Run();
+  EXPECT_FLOAT_EQ(scroll->content->rect().height, 5 * DefaultControls::look().buttonSize.y) << "the content grows with its rows";
+  EXPECT_FLOAT_EQ(scroll->content->rect().width, 150.f);
+  PointAt({0, -100}, false, {0, -1});
+  EXPECT_FLOAT_EQ(scroll->content->anchoredPosition.y, 20.f);
 }

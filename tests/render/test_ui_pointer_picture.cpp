@@ -4,6 +4,7 @@
 #include "RenderTestSupport.hpp"
 #include "engine/input/GraphicRaycaster.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/DefaultControls.hpp"
 #include "engine/ui/Dropdown.hpp"
 #include "engine/ui/PointerEvents.hpp"
 #include "engine/ui/RectTransform.hpp"
@@ -142,6 +143,35 @@ TEST_F(PointerPictureTest, MeshEffectsCutTheCornersAndShadeTheDrawnImage) {
   EXPECT_GT(bottom.b, 230);
   EXPECT_LT(bottom.r, 25);
   EXPECT_TRUE(Near(At({-38, 0}), At({38, 0}), 3)) << "level across";
+}
+
+TEST_F(PointerPictureTest, DefaultControlsDrawTheirBackgroundsLabelsAndCheckMark) {
+  auto& look = UI::DefaultControls::look();
+  const UI::DefaultControls::Look saved = look;
+  look.buttonSize = {60, 14};
+  look.toggleSize = {60, 10};
+  look.dropdownSize = {60, 14};
+  look.checkBoxSize = 10;
+  look.fontSize = 8;
+  look.controlColor = {0.f, 0.f, 0.6f, 1.f};
+  auto* button = UI::DefaultControls::CreateButton(canvas, "Play");
+  button->transform()->SetLocalPosition({0, 25, 0});
+  auto* toggle = UI::DefaultControls::CreateToggle(canvas, "Subtitles", true);
+  toggle->transform()->SetLocalPosition({0, 5, 0});
+  auto* dd = UI::DefaultControls::CreateDropdown(canvas, {"Quality high", "Quality low"});
+  dd->transform()->SetLocalPosition({0, -15, 0});
+  look = saved;
+  host.Step(10);
+  DrawUI();
+  EXPECT_TRUE(Near(At({-27, 25}), {0, 0, 153, 255}, 3)) << "the button's background, left of its label";
+  EXPECT_TRUE(Near(At({-25, 5}), {89, 179, 255, 255}, 3)) << "the toggle's check mark";
+  int lit = 0;  // the labels' light glyphs
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+      lit += p[0] > 100 && p[1] > 100 && p[2] > 100;
+    }
+  EXPECT_GT(lit, 30);
 }
 
 }  // namespace
