@@ -117,6 +117,10 @@ bool Application::SetProfileField(const std::string& key, const std::string& val
     else if (key == "maxTextureSize") p.maxTextureSize = std::stoi(value);
     else if (key == "screenWidth") p.screenWidth = std::stoi(value);
     else if (key == "screenHeight") p.screenHeight = std::stoi(value);
+    else if (key == "safeAreaLeft") p.safeAreaLeft = std::stoi(value);
+    else if (key == "safeAreaRight") p.safeAreaRight = std::stoi(value);
+    else if (key == "safeAreaTop") p.safeAreaTop = std::stoi(value);
+    else if (key == "safeAreaBottom") p.safeAreaBottom = std::stoi(value);
     else if (key == "systemMemoryMB") p.systemMemoryMB = std::stoi(value);
     else if (key == "dpi") p.dpi = std::stof(value);
     else if (key == "isEditor") p.isEditor = ToBool(value);

@@ -32,6 +32,8 @@ struct DeviceProfile {
   int screenWidth = 1832;
   int screenHeight = 1920;
   float dpi = 538.f;
+  // Insets of the screen's safe area (cut-outs, rounded corners) from each edge, pixels.
+  int safeAreaLeft = 0, safeAreaRight = 0, safeAreaTop = 0, safeAreaBottom = 0;
   ApplicationInstallMode installMode = ApplicationInstallMode::Store;
   NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
   std::optional<std::int64_t> freeStorageMB;  // override of the data folder's real free space
