@@ -5,6 +5,7 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "engine/platform/XRLayer.hpp"
+#include "xr/rig/ControllerInput.hpp"
 
 namespace Orvanta {
 
@@ -23,13 +24,6 @@ class CustomMainCameraBehaviour : public Engine::Component {
 
  private:
   int cameraFieldOfView_ = 60;
-};
-
-// The controller created for one hand.
-class VRControllerInputCombinerBase : public Engine::Component {
- public:
-  virtual void SetShowController(bool show) {}
-  virtual void SetInputPause(bool pause) {}
 };
 
 // On the root of each camera template: its camera, the camera behaviour written for the head device
