@@ -372,6 +372,8 @@ TEST(GazeCursor, TheVisualFollowsTheCountdownAndTheFade) {
   ASSERT_NE(cursor, nullptr);
   auto* visual = cursor->gameObject()->GetComponent<EyeGazeCursorVisual>();
   ASSERT_NE(visual, nullptr);
+  EXPECT_EQ(cursor->cursorAlpha(), 0.f) << "auto-hide switched on while the template was built hides it";
+  EXPECT_EQ(visual->dot->propertyBlock().GetColor("_Color")->a, 0.f);
   cursor->SetCursorAutoHide(false);
   cursor->SetCursorAlpha(1.f);
   w.world.host.Step(40);
