@@ -182,7 +182,10 @@ void VRControllerInputCombinerBase::OnStart() {
         go->transform()->SetLocalPosition({0, 0, 0});
         go->transform()->SetLocalRotation(Engine::Math::Identity());
       }
-      if (RayInputDevice* ray = controllerGazeInput.Get()) ray->SetNewCursor(cursorInstance.Get());
+      if (RayInputDevice* ray = controllerGazeInput.Get()) {
+        ray->SetNewCursor(cursorInstance.Get());
+        if (autoHideCursor_) ray->SetAutoHideCursor(true);
+      }
     }
   }
   if (!movementProcessor) movementProcessor = std::make_shared<EngineVRControllerMovementProcessor>();
@@ -192,6 +195,12 @@ void VRControllerInputCombinerBase::OnFrame() {
   // A held object that was destroyed gives the buttons back.
   if (replacing_ && !replacedBy_.IsAlive()) OnReplaceController(false, nullptr, {}, replacedKeyReaction_.Get());
   Update_ControllerTransform();
+  if (Engine::GameObject* group = nearEyesHiddenGroup.Get()) {
+    const Engine::Camera* eyes = UserRigManager::GetActiveCamera();
+    const Engine::Vector3 eyePosition = eyes ? eyes->transform()->position() : UserRigManager::GetUserCenterPosition();
+    const bool show = glm::length(transform()->position() - eyePosition) > nearEyesDistance;
+    if (group->activeSelf() != show) group->SetActive(show);
+  }
   Update_Debug();
 }
 
@@ -221,6 +230,7 @@ void VRControllerInputCombinerBase::SetInputPause(bool pause) {
 }
 
 void VRControllerInputCombinerBase::SetAutoHideCursor(bool on) {
+  autoHideCursor_ = on;
   if (auto* ray = controllerGazeInput.Get()) ray->SetAutoHideCursor(on);
 }
 

@@ -123,6 +123,10 @@ class VRControllerInputCombinerBase : public Engine::Component {
   Engine::Ref<Engine::TextMesh> debugText;
   std::shared_ptr<IVRControllerMovementProcessor> movementProcessor;
   Engine::Ref<RayCursorBase> cursorInstance;
+  // Shapes hidden while the controller sits at the eyes (a desktop's mouse points from there): from
+  // inside they would cover the view. Optional.
+  Engine::Ref<Engine::GameObject> nearEyesHiddenGroup;
+  float nearEyesDistance = 0.12f;
 
   void OnCreate() override;
   void OnStart() override;
@@ -151,6 +155,7 @@ class VRControllerInputCombinerBase : public Engine::Component {
  private:
   void RestoreDefaultLayout();
 
+  bool autoHideCursor_ = false;  // kept for a cursor created later
   Engine::Ref<Engine::GameObject> replacedBy_;
   Engine::Ref<KeyInputReaction> replacedKeyReaction_;
   bool replacing_ = false;

@@ -52,8 +52,9 @@ GameObject* BuildPicoController(Engine::Transform* parent) {
   GameObject* root = GameObject::Create(PICO_CONTROLLER, parent);
   root->SetActive(false);
   GameObject* model = GameObject::Create("Model", root->transform());
-  AddShape(GameObject::Create("Body", model->transform()), RigMeshes::Box(kBodySize), kBodyColor, false);
-  AddShape(GameObject::Create("Beam", model->transform()), RigMeshes::Beam(kBeamFrom, kBeamTo, kBeamWidth), kBeamColor, true);
+  GameObject* shapes = GameObject::Create("Shapes", model->transform());
+  AddShape(GameObject::Create("Body", shapes->transform()), RigMeshes::Box(kBodySize), kBodyColor, false);
+  AddShape(GameObject::Create("Beam", shapes->transform()), RigMeshes::Beam(kBeamFrom, kBeamTo, kBeamWidth), kBeamColor, true);
   auto* visual = GameObject::Create("ControllerVisual", model->transform())->AddComponent<PicoControllerVisualPart>();
   auto* power = GameObject::Create("PowerIndicator", root->transform())->AddComponent<PicoControllerVisualPart>();
   auto* touch = GameObject::Create("TouchVisual", root->transform())->AddComponent<PicoControllerVisualPart>();
@@ -77,6 +78,7 @@ GameObject* BuildPicoController(Engine::Transform* parent) {
   controller->buttonActionLayoutText = PICO_BUTTON_LAYOUT;
   controller->onOffAnim = anim;
   controller->defaultObjectGroup = model;
+  controller->nearEyesHiddenGroup = shapes;
   controller->cursorTemplate = CONTROLLER_RAY_CURSOR;
   controller->is6Dof = kPico6Dof;
   controller->rootPosition = kPicoRootPosition;

@@ -62,6 +62,12 @@ TEST(PicoController, FollowsTheStandInsPoseAndAThreeDofControllerStaysAtItsRoot)
   ASSERT_NE(w.controller->inputProcessor(), nullptr);
   EXPECT_EQ(w.controller->controllerKeyInput->inputProcessor(), w.controller->inputProcessor());
   EXPECT_EQ(w.controller->controllerVisual->controllerVariety, 0) << "the SDK's visual parts show controller 0";
+  ASSERT_TRUE(w.controller->nearEyesHiddenGroup.IsAlive());
+  EXPECT_TRUE(w.controller->nearEyesHiddenGroup->activeSelf()) << "in the hand its shapes show";
+  PicoSdk::SetControllerPose(0, {0, 0, 0.05f}, pose);  // at the eyes, as the desktop's mouse points
+  w.world.host.Step();
+  EXPECT_FALSE(w.controller->nearEyesHiddenGroup->activeSelf()) << "from inside they would cover the view";
+  EXPECT_TRUE(w.controller->defaultObjectGroup->activeSelf());
 
   // Built with three degrees of freedom.
   Engine::GameObject* go = Engine::GameObject::Create("ThreeDof");

@@ -224,6 +224,9 @@ TEST(UserRig, CopiesTheHeadAndHandPosesEveryFrame) {
   EXPECT_LT(R::Angle(w.rig->rightHandTransform->localRotation(), hand), 1e-3f);
   EXPECT_EQ(w.rig->rightHandTransform->localPosition(), Vector3(0.2f, -0.3f, 0.4f));
   EXPECT_LT(R::Angle(UserRigManager::GetActiveCameraQuaternion(), head), 1e-3f);
+  ASSERT_TRUE(w.rig->rightHandControllerInstance->cursorInstance.IsAlive());
+  EXPECT_TRUE(w.rig->rightHandControllerInstance->cursorInstance->autoHideCursor)
+      << "the rig's auto-hide reaches the cursor the controller makes before its first frame";
 
   w.rig->debugDisableUpdate = true;
   PicoSdk::SetHeadPose({0, 0, 0}, R::Identity());
