@@ -42,6 +42,10 @@ void DeviceGyroscope::ResetForTests() { Gyro() = GyroState{}; }
 
 // ---- device tracker ----
 
+void DeviceHeadTracker::OnCreate() {
+  if (Engine::Application::isEditor()) Engine::Object::Destroy(this);
+}
+
 void DeviceHeadTracker::OnStart() { StartTask(RecenterTask()); }
 
 Engine::Task DeviceHeadTracker::RecenterTask() {

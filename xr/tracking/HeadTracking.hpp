@@ -32,6 +32,8 @@ class DeviceGyroscope {
 // at each physics step; three frames after start it recentres the XR layer's tracking.
 class DeviceHeadTracker : public Engine::Component {
  public:
+  // In the editor the editor's own head simulation turns the camera: the tracker removes itself.
+  void OnCreate() override;
   void OnStart() override;
   void OnFrame() override { UpdateVRCamTrack(); }
   void OnLateFrame() override { UpdateVRCamTrack(); }
