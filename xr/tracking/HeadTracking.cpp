@@ -319,9 +319,9 @@ Quaternion CameraProcessor_VROrbit::FrameRotation() {
 
 }  // namespace Orvanta
 
-void GyroCamera::OnStart() { StartTask(StartTask_()); }
+void GyroCamera::OnStart() { StartTask(InitializeTask()); }
 
-Engine::Task GyroCamera::StartTask_() {
+Engine::Task GyroCamera::InitializeTask() {
   Orvanta::DeviceGyroscope::SetEnabled(true);
   Engine::Time::SetTargetFrameRate(60);
   _initialYAngle = transform()->eulerAngles().y;

@@ -175,6 +175,6 @@ class GyroCamera : public Engine::Component {
   void SetEnabled(bool enabled);
 
  private:
-  Engine::Task StartTask_();
+  Engine::Task InitializeTask();
   void Calibrate() { _calibrationYAngle = _appliedGyroYAngle - _initialYAngle; }
 };
