@@ -106,6 +106,9 @@ bool StartDrawing(const PlayerOptions& options, std::string& error) {
   }
   // A phone without VR is used by touch: the mouse stands in for the finger.
   if (options.window && Engine::Application::profile().xrSystem == "NoneVR") Engine::Input::SetMouseAsTouch(true);
+  // Offscreen the picture is the device's screen, so the camera's view has the picture's aspect.
+  if (!options.window)
+    Engine::Input::PushEvent(Engine::InputEvent::ScreenResize({static_cast<float>(options.width), static_cast<float>(options.height)}));
   if (options.screenshot) {
     Engine::RenderHost::RequestScreenshot(*options.screenshot, options.screenshotFrame);
     // An offscreen run that only takes a picture ends with it, unless a limit says how long to run.

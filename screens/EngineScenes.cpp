@@ -43,6 +43,7 @@
 #include "scenes/RendererController.hpp"
 #include "scenes/VideoSceneScripts.hpp"
 #include "ui/UserHUDManager.hpp"
+#include "xr/UserRigManager.hpp"
 #include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {
@@ -246,6 +247,7 @@ void EngineScenes::BuildSplashScene() {
     }
   }
   UserHUDManager::CreateHUDObject();
+  UserRigManager::CreateRigObject();
 
   GameObject* root = GameObject::Create("Splash");
   root->SetActive(false);

@@ -463,16 +463,18 @@ TEST(RigQueries, CameraAndNodesWithAndWithoutARig) {
 
   Engine::GameObject* cameraObject = Engine::GameObject::Create("Camera", rigObject->transform());
   auto* container = cameraObject->AddComponent<CameraContainer>();
+  auto* camera = cameraObject->AddComponent<Engine::Camera>();
   auto* behaviour = cameraObject->AddComponent<StereoCamera>();
   Engine::Transform* tracker = Engine::GameObject::Create("Tracker", cameraObject->transform())->transform();
   container->customBehaviour = behaviour;
-  container->mainCamera = behaviour;
+  container->mainCamera = camera;
   container->headTrackerTransform = tracker;
   rig->activeCameraInstance = container;
   rigObject->transform()->SetLocalEulerAngles({0, 90, 0});
   tracker->SetLocalEulerAngles({10, 0, 0});
 
-  EXPECT_EQ(UserRigManager::GetActiveCamera(), behaviour);
+  EXPECT_EQ(UserRigManager::GetActiveCamera(), camera);
+  EXPECT_EQ(behaviour->mainCam(), camera);
   const Engine::Vector3 euler = UserRigManager::GetActiveCameraRotation();
   EXPECT_NEAR(euler.x, 10, 1e-3);
   EXPECT_NEAR(euler.y, 90, 1e-3);

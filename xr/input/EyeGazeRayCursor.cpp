@@ -87,7 +87,13 @@ void EyeGazeRayCursor::SetCursorAutoHide(bool on) {
 
 void EyeGazeRayCursor::SetCursorAlpha(float targetAlpha) {
   fadingTask_.Stop();
-  if (isActiveAndEnabled()) fadingTask_ = StartTask(FadeTask(targetAlpha));
+  // An inactive cursor has no frames to fade in: it takes the alpha at once (else a cursor hidden
+  // before it first shows would stay visible).
+  if (!isActiveAndEnabled()) {
+    alpha_ = targetAlpha;
+    return;
+  }
+  fadingTask_ = StartTask(FadeTask(targetAlpha));
 }
 
 Engine::Task EyeGazeRayCursor::FadeTask(float target) {
