@@ -17,6 +17,7 @@
 #include "scenes/MediaMesh.hpp"
 #include "screens/DeveloperTools.hpp"
 #include "appstate/NavigationManager.hpp"
+#include "scenes/EngineSceneScriptBase.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Widgets.hpp"
@@ -167,15 +168,16 @@ class DemoScenePictures : public StartupFixture {
   void SetUp() override { picture_.Start(); }
   void TearDown() override { picture_.Stop(); }
 
-  void StartInLobby() {
+  // Answers the download question with streaming, or with the download of the whole project.
+  void StartInLobby(bool download = false) {
     StartPlayer();
     ASSERT_TRUE(StepUntil([] { return CurrentDownloadDialog() != nullptr || OpenedScene() != nullptr; }, 6000));
-    if (auto* dialog = CurrentDownloadDialog()) dialog->Answer(false);
-    ASSERT_TRUE(StepUntilOpened(6000));
+    if (auto* dialog = CurrentDownloadDialog()) dialog->Answer(download);
+    ASSERT_TRUE(StepUntilOpened(20000));
     ASSERT_EQ(OpenedSceneId(), 1);
   }
-  void OpenScene(int id) {
-    Orvanta::NavigationManager::StartLoadScene(id, true, 0, true, true, std::nullopt);
+  void OpenScene(int id, bool stream = true) {
+    Orvanta::NavigationManager::StartLoadScene(id, stream, 0, true, true, std::nullopt);
     ASSERT_TRUE(StepUntil([id] { return OpenedSceneId() == id; }, 6000)) << "scene " << id;
     env.host().Step(90);  // faded in
   }
@@ -348,6 +350,27 @@ TEST_F(DemoScenePictures, CubeSceneShowsTheCellOfEachFace) {
         << "face " << compared << ": drawn " << Describe(drawn) << ", cell centre " << Describe(*expected);
     ++compared;
   }
+}
+
+// The native model scene: the demo's cube model (downloaded with the project), its node "cube"
+// placed 3 m ahead, drawn in its flat grey in front of the view.
+TEST_F(DemoScenePictures, ModelSceneShowsTheCubeAhead) {
+  StartInLobby(true);
+  OpenScene(7, false);
+  auto* scene = dynamic_cast<const Orvanta::EngineSceneScriptBase*>(Orvanta::MediaSceneScriptBase::currentScene());
+  ASSERT_NE(scene, nullptr) << "the model scene opens in the native engine scene";
+  const Engine::GameObject* cube = scene->mainObject.Get();
+  ASSERT_NE(cube, nullptr);
+  EXPECT_EQ(cube->name, "cube");
+  EXPECT_EQ(cube->transform()->position(), Engine::Vector3(0, 0, 3));
+  HideWorldCanvases();
+  Look({0, 0, 1});
+  picture_.renderer->settings.stereo = false;
+  picture_.Draw("demo_model");
+  const Pixel centre = picture_.At(picture_.width / 2, picture_.height / 2);
+  EXPECT_TRUE(Near(centre, {204, 204, 204}, 20)) << "ahead: " << Describe(centre);
+  const Pixel edge = picture_.At(3, picture_.height / 2);
+  EXPECT_TRUE(Near(edge, {0, 0, 0}, 20)) << "beside the cube: " << Describe(edge);
 }
 
 }  // namespace
