@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/InterleavedMain.hpp"
 #include "engine/Object.hpp"
 #include "engine/TestHost.hpp"
 #include "engine/render/Camera.hpp"
@@ -282,15 +283,5 @@ BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 }  // namespace
 
-// Repetitions of the two programs run interleaved, so that load from elsewhere on the machine
-// falls on both alike.
-int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+// Repetitions of the two programs run interleaved.
+int main(int argc, char** argv) { return OrvBench::RunInterleaved(argc, argv); }

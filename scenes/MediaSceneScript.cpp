@@ -120,6 +120,8 @@ void MediaSceneScript::CreateTestEnvironment() {
       usedMediaSource.reset();
       return;
     }
+    // As a cached medium is handed over: a plain path to the scenes that read files themselves.
+    if (!shouldFilePathWithPrefix()) mediaFileLocalPath = localPath;
   }
   if (usedScene_)
     Engine::Debug::LogFormat("MediaSceneScript.CreateTestEnvironment(): test scene id={0} name={1} medium={2}", usedScene_->id,

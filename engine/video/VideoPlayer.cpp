@@ -12,12 +12,15 @@ namespace Engine {
 namespace {
 std::atomic<int> gMaxVideoSize{0};
 std::atomic<double> gDefaultFrameWait{0.0};
+std::atomic<double> gNetworkTimeout{VideoDecoder::Options{}.ioTimeoutSeconds};
 }  // namespace
 
 void VideoPlayer::SetMaxVideoSize(int pixels) { gMaxVideoSize = std::max(0, pixels); }
 int VideoPlayer::MaxVideoSize() { return gMaxVideoSize; }
 void VideoPlayer::SetDefaultFrameWaitLimit(double seconds) { gDefaultFrameWait = std::max(0.0, seconds); }
 double VideoPlayer::DefaultFrameWaitLimit() { return gDefaultFrameWait; }
+void VideoPlayer::SetNetworkTimeout(double seconds) { gNetworkTimeout = std::max(0.05, seconds); }
+double VideoPlayer::NetworkTimeout() { return gNetworkTimeout; }
 
 VideoPlayer::~VideoPlayer() { decoder_.Close(); }
 
@@ -42,6 +45,7 @@ void VideoPlayer::Prepare() {
   VideoDecoder::Options options = decoder_.options();
   options.decodeAudio = audioOutputMode != VideoAudioOutputMode::None;
   options.maxVideoSide = MaxVideoSize();
+  options.ioTimeoutSeconds = NetworkTimeout();
   decoder_.SetOptions(options);
   decoder_.SetLooping(isLooping);
   decoder_.Open(src);

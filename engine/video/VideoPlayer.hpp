@@ -136,6 +136,10 @@ class VideoPlayer : public Component {
   static int MaxVideoSize();
   static void SetDefaultFrameWaitLimit(double seconds);
   static double DefaultFrameWaitLimit();
+  // How long a network read may block before the medium fails (the decoder's ioTimeoutSeconds);
+  // applies from the next Prepare.
+  static void SetNetworkTimeout(double seconds);
+  static double NetworkTimeout();
 
   void OnStart() override;
   void OnFrame() override;

@@ -195,7 +195,7 @@ TEST_F(DemoProject, MediaSources) {
 }
 
 TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
-  ASSERT_EQ(data().sceneDataList.size(), 6u);
+  ASSERT_EQ(data().sceneDataList.size(), 7u);
   struct Expected {
     int id;
     std::string name;
@@ -209,6 +209,7 @@ TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
     int audioSource;
     Requirements required;
     std::set<int> linked;
+    int medium = 0;  // 0: 9 + id
   };
   const std::vector<Expected> expected = {
       {1, "Lobby", 638703126000000000, -90, CommandType::none, CommandType::none, 0, true, 80, 33,
@@ -230,6 +231,10 @@ TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
       {6, "Grand tour", 638706312000000000, 0, CommandType::none, CommandType::back, 0, false, 100, 0,
        {{15, {Q::res4k}}},
        {1, 2}},
+      // The native model scene: its model file is required whole; it has no sound, so no volume.
+      {7, "Model room", 638708436000000000, 0, CommandType::none, CommandType::none, 0, false, 0, 0,
+       {{40, {Q::raw}}},
+       {1, 2, 6}, 40},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Expected& e = expected[i];
@@ -240,7 +245,7 @@ TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
     EXPECT_EQ(s.version, e.version);
     EXPECT_FALSE(s.current);
     EXPECT_EQ(s.defaultOrientation, e.orientation);
-    EXPECT_EQ(s.mediaSourceId, 9 + e.id);
+    EXPECT_EQ(s.mediaSourceId, e.medium ? e.medium : 9 + e.id);
     EXPECT_EQ(s.mediaAudioSourceId, e.audioSource);
     ASSERT_TRUE(s.startSceneCommand && s.endSceneCommand);
     EXPECT_EQ(s.startSceneCommand->type, e.start);
@@ -267,6 +272,7 @@ TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
   EXPECT_EQ(types(scene(1)), (std::vector<std::pair<C, int>>{{C::backToLibrary, 0}, {C::home, 1}, {C::playPause, 0}}));
   EXPECT_EQ(types(scene(3)), (std::vector<std::pair<C, int>>{{C::forward, 4}, {C::back, 1}, {C::play, 0}, {C::pause, 0}}));
   EXPECT_TRUE(scene(4).commandWithUI.empty());
+  EXPECT_EQ(scene(7).customData, (SceneDataModel::TextMap{{"MainObjName", "cube"}, {"InstantiatePosition", "0, 0, 3"}}));
   EXPECT_TRUE(scene(1).commandWithUI[2].parameters);  // made without attr: the constructor's parameters
 }
 

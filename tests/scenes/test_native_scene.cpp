@@ -60,6 +60,14 @@ TEST_F(NativeScene, NamedNodeIsPlacedAtThePosition) {
   EXPECT_EQ(filter->sharedMesh->vertexCount(), 3);
 }
 
+// The scene test names its local medium by a "file://" address; the model is read from the path.
+TEST_F(NativeScene, FileAddressOpensTheModel) {
+  auto* s = Open("file://" + OrvantaVideoTest::WriteBytes("address.obj", kTwoCubes), "Left", "0, 0, 2");
+  ASSERT_TRUE(world_.host.StepUntil([s] { return s->isOpened(); }, 3000));
+  ASSERT_NE(s->mainObject.Get(), nullptr);
+  EXPECT_EQ(s->mainObject.Get()->name, "Left");
+}
+
 TEST_F(NativeScene, MissingFileOrNodeReportsAnErrorAndStillOpens) {
   struct Case {
     const char* name;

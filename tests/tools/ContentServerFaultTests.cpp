@@ -88,6 +88,11 @@ TEST_F(ContentServerFaultTest, EachFaultKindShapesTheAnswer) {
              EXPECT_EQ(r.Header("content-length"), std::to_string(normal.size()));
              EXPECT_TRUE(r.body.empty());
          }},
+        {"paused mid-way, then the rest", Fault::PauseAfter(10, 100ms),
+         [](const HttpReply& r, std::string_view normal) {
+             EXPECT_EQ(r.status, 200);
+             EXPECT_EQ(r.body, normal);
+         }},
         {"delayed", Fault::Delay(100ms),
          [](const HttpReply& r, std::string_view normal) {
              EXPECT_EQ(r.status, 200);
@@ -193,7 +198,7 @@ TEST_F(ContentServerFaultTest, StopEndsAnswersThatAreHeldOpen) {
         const char* name;
         Fault fault;
     };
-    const Case cases[] = {{"stall", Fault::Stall()}, {"delay", Fault::Delay(10min)}};
+    const Case cases[] = {{"stall", Fault::Stall()}, {"delay", Fault::Delay(10min)}, {"pause", Fault::PauseAfter(10)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         StartServer();

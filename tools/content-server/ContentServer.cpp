@@ -313,7 +313,8 @@ private:
                 if (fault.status != 0) return TextAnswer(fault.status, "Injected fault\n");
                 return Route(req, fields);
             case Fault::Body::Truncate:
-            case Fault::Body::Stall: {
+            case Fault::Body::Stall:
+            case Fault::Body::Pause: {
                 Answer answer = Route(req, fields);
                 if (fault.status != 0) answer.status = fault.status;
                 return answer;
@@ -612,6 +613,7 @@ private:
                                           ? std::min(fault->truncateAfter, answer.length)
                                           : answer.length;
         auto stream = std::make_shared<BodyStream>(BodyStream{std::move(answer), allowed, {}});
+        if (fault && fault->body == Fault::Body::Pause) stream->pause = PauseAt{std::min(fault->truncateAfter, stream->answer.length), *fault};
         const auto length = stream->answer.length;
         const auto contentType = stream->answer.contentType;
         std::optional<Fault> stallFault = stall ? fault : std::nullopt;
@@ -622,14 +624,33 @@ private:
                     Stall(*stallFault, [&sink] { return sink.is_writable && !sink.is_writable(); });
                     return false;
                 }
+                if (auto& pause = stream->pause; pause && !pause->done) {
+                    if (offset < pause->at) return stream->Write(offset, std::min<std::uint64_t>(length, pause->at - offset), sink, *this);
+                    // Held: the connection stays open without a byte until the pause ends.
+                    std::optional<Clock::time_point> deadline;
+                    if (pause->fault.stallTimeout.count() > 0) deadline = Clock::now() + pause->fault.stallTimeout;
+                    bool gone = false;
+                    const bool running = WaitUnlessStopped(deadline, [&sink, &gone] {
+                        return gone = sink.is_writable && !sink.is_writable();
+                    });
+                    if (!running || gone || !deadline) return false;
+                    pause->done = true;
+                }
                 return stream->Write(offset, length, sink, *this);
             });
     }
+
+    struct PauseAt {
+        std::uint64_t at;  // bytes sent before the pause
+        Fault fault;
+        bool done = false;
+    };
 
     struct BodyStream {
         Answer answer;
         std::uint64_t allowed;  // bytes to send before the connection is closed
         std::vector<char> buffer;
+        std::optional<PauseAt> pause;
 
         bool Write(std::uint64_t offset, std::uint64_t length, httplib::DataSink& sink, const Impl& owner) {
             if (offset >= allowed) return false;

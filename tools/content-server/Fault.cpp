@@ -13,6 +13,7 @@ constexpr std::array kBodyNames{
     std::pair{Fault::Body::Empty, std::string_view("empty")},
     std::pair{Fault::Body::Truncate, std::string_view("truncate")},
     std::pair{Fault::Body::Stall, std::string_view("stall")},
+    std::pair{Fault::Body::Pause, std::string_view("pause")},
 };
 
 std::optional<Fault::Body> BodyFromText(std::string_view text) {
@@ -67,6 +68,14 @@ Fault Fault::Stall(std::chrono::milliseconds timeout) {
     Fault fault;
     fault.body = Body::Stall;
     fault.stallTimeout = timeout;
+    return fault;
+}
+
+Fault Fault::PauseAfter(std::uint64_t bytes, std::chrono::milliseconds pause) {
+    Fault fault;
+    fault.body = Body::Pause;
+    fault.truncateAfter = bytes;
+    fault.stallTimeout = pause;
     return fault;
 }
 

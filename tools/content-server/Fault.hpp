@@ -23,6 +23,8 @@ struct Fault {
         Empty,     // an empty body
         Truncate,  // the own answer's headers with its full Content-Length, `truncateAfter` bytes, then the connection closes
         Stall,     // the own answer's headers, then nothing until the server stops, the client leaves or `stallTimeout` passes
+        Pause,     // the own answer's first `truncateAfter` bytes, then nothing for `stallTimeout` (0: until the server
+                   // stops or the client leaves), then the rest: a stream that stalls mid-way and may come back
     };
     static constexpr int kAlways = -1;
     static constexpr std::string_view kDefaultGarbage = "<<< garbage: this answer is not JSON >>>";
@@ -31,8 +33,8 @@ struct Fault {
     std::chrono::milliseconds delay{0};         // wait before answering
     Body body = Body::Normal;
     std::string garbage{kDefaultGarbage};       // the body of Body::Garbage
-    std::uint64_t truncateAfter = 0;            // bytes sent by Body::Truncate
-    std::chrono::milliseconds stallTimeout{0};  // Body::Stall ends after this; 0: no time limit
+    std::uint64_t truncateAfter = 0;            // bytes sent by Body::Truncate, and by Body::Pause before it holds
+    std::chrono::milliseconds stallTimeout{0};  // Body::Stall ends and Body::Pause goes on after this; 0: no time limit
     int count = kAlways;                        // how many of the next requests it applies to
     std::string contentType;                    // the answer's Content-Type instead of its own; "" keeps it
 
@@ -42,6 +44,7 @@ struct Fault {
     static Fault Empty();
     static Fault TruncateAfter(std::uint64_t bytes);
     static Fault Stall(std::chrono::milliseconds timeout = {});
+    static Fault PauseAfter(std::uint64_t bytes, std::chrono::milliseconds pause = {});
     // A copy that applies to the next n requests only.
     Fault Times(int n) const;
     // A copy whose answers carry this Content-Type.
@@ -51,7 +54,7 @@ struct Fault {
 std::string_view ToText(Fault::Body body);
 
 // Reads a fault from the control endpoint's JSON: {"path": "/api/v5/media", "status": 500,
-// "delayMs": 0, "body": "normal|garbage|empty|truncate|stall", "garbage": "...",
+// "delayMs": 0, "body": "normal|garbage|empty|truncate|stall|pause", "garbage": "...",
 // "truncateAfter": 0, "stallTimeoutMs": 0, "count": -1, "contentType": ""}. Only "path" is required.
 struct FaultRequest {
     std::string pathPrefix;

@@ -39,7 +39,7 @@ constexpr std::string_view kUsage =
     "\n"
     "Fault injection: POST /__control/fault with a JSON object such as\n"
     "  {\"path\": \"/api/v5/media\", \"status\": 500, \"delayMs\": 0,\n"
-    "   \"body\": \"normal|garbage|empty|truncate|stall\", \"truncateAfter\": 0,\n"
+    "   \"body\": \"normal|garbage|empty|truncate|stall|pause\", \"truncateAfter\": 0,\n"
     "   \"stallTimeoutMs\": 0, \"count\": -1}\n"
     "POST /__control/clear removes all faults; GET /__control/requests lists the requests.\n";
 
