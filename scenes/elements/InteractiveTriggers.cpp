@@ -175,7 +175,11 @@ void InteractiveMeshButton::StreamImageFromUrl(const ZemkoLib::CacheKey& iconKey
                                                SuccessCallback successCallback, FailCallback failCallback,
                                                Engine::Component* context) {
   ZemkoLib::StreamerMeshImage* streamer = textureStreamer.Get();
-  if (!streamer) return;
+  if (!streamer) {
+    // Whoever waits for the picture hears that none comes.
+    if (failCallback) failCallback("InteractiveMeshButton.StreamImageFromUrl(): the button has no streamer");
+    return;
+  }
   if (context) streamer->SetContext(context);
   Engine::Ref<InteractiveMeshButton> self(this);
   streamer->StartRetrieveImage(
@@ -327,7 +331,10 @@ void InteractiveTriggerUIView::StreamImageFromUrl(const ZemkoLib::CacheKey& keyO
                                                   SuccessCallback successCallback, FailCallback failCallback,
                                                   Engine::Component* context) {
   ZemkoLib::StreamerUIRawImage* streamer = featureButtonImageStreamer.Get();
-  if (!streamer) return;
+  if (!streamer) {
+    if (failCallback) failCallback("InteractiveTriggerUIView.StreamImageFromUrl(): the view has no streamer");
+    return;
+  }
   if (context) streamer->SetContext(context);
   Engine::Ref<InteractiveTriggerUIView> self(this);
   streamer->StartRetrieveImage(

@@ -108,8 +108,8 @@ class InteractiveMeshButton : public InteractiveTriggerBase {
   void SetBackgroundColor(const Engine::Color& newColor);
   void SetEnableTint(bool enableTint);
   // Streams the icon through the content cache; the button then keeps its width and takes the
-  // picture's aspect. Without a streamer neither callback runs. context: the owner whose end
-  // cancels the download.
+  // picture's aspect. Without a streamer the failure callback runs at once (a load waiting for
+  // the picture ends). context: the owner whose end cancels the download.
   void StreamImageFromUrl(const ZemkoLib::CacheKey& iconKey, const std::string& fileName, SuccessCallback successCallback,
                           FailCallback failCallback, Engine::Component* context);
   void ResetValue() override;

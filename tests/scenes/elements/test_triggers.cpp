@@ -184,8 +184,8 @@ TEST(TriggerStreaming, AStreamedPictureKeepsTheWidthAndTakesItsAspect) {
 
   auto* bare = Engine::GameObject::Create("Bare")->AddComponent<InteractiveMeshButton>();
   bare->StreamImageFromUrl(url, "icon.png", [&] { ++successes; }, [&](const std::string&) { ++failures; }, owner);
-  served.world.host.Step(30);
-  EXPECT_EQ(successes + failures, 1) << "without a streamer neither callback runs";
+  EXPECT_EQ(failures, 1) << "without a streamer the failure comes at once, so no load waits for it";
+  EXPECT_EQ(successes, 1);
 }
 
 }  // namespace
