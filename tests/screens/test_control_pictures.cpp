@@ -1,6 +1,6 @@
-// The command controls as a person sees and uses them: drawn offscreen by the real renderer
-// (themed plate, icon on its raised layer, the text button's plate and text), and the play/pause
-// button pressed with the window's mouse through the Pico stand-in's controller ray.
+// The interaction engine's command controls as a person sees and uses them: drawn offscreen by the
+// real renderer (the theme's plate, the icon of what a press does on its raised layer), and the
+// play/pause button pressed with the window's mouse through the Pico stand-in's controller ray.
 #include <gtest/gtest.h>
 
 #include "appstate/DefaultMediaAssetContainer.hpp"
