@@ -35,6 +35,10 @@ constexpr float kWatermarkTextCharacterSize = 0.01f;
 constexpr Engine::Color kWatermarkTextColor{1.f, 1.f, 1.f, 0.55f};
 // Mesh button: a 1 x 1 plate (scaled by the button's size) with the icon on a raised top layer.
 constexpr float kMeshButtonIconSize = 0.8f;   // of the plate's side
+// Raised and pressed heights of the top layers (metres toward the viewer): low enough that the
+// icon or text does not drift off its plate when seen from the side.
+constexpr float kMeshButtonHeight = 0.04f, kMeshButtonDownHeight = 0.01f;
+constexpr float kTextButtonHeight = 0.02f, kTextButtonDownHeight = 0.01f;
 constexpr Engine::Color kMeshButtonTint{0.87f, 0.91f, 0.94f, 1.f};
 // Text mesh button: a rounded plate with the text on its raised top layer.
 constexpr Engine::Vector2 kTextButtonSize{0.4f, 0.12f};
@@ -53,6 +57,7 @@ constexpr float kSpinnerSize = 0.6f;
 constexpr float kSpinnerRingWidth = 0.08f;
 constexpr Engine::Vector2 kSpinnerCorner{0.3f, 0.3f};  // half the size: a circle
 constexpr float kSpinnerDegreesPerSecond = 270.f;
+constexpr float kSpinnerDotSize = 0.12f;  // a light dot running round the ring
 // Label beside triggers.
 constexpr int kLabelFontSize = 36;
 constexpr float kLabelCharacterSize = 0.004f;
@@ -142,6 +147,8 @@ Engine::GameObject* BuildMeshButton(Engine::Transform* parent) {
   button->background = background;
   button->transparentOnNullTexture = true;
   button->tintColor = kMeshButtonTint;
+  button->buttonHeight = kMeshButtonHeight;
+  button->buttonDownHeight = kMeshButtonDownHeight;
   root->SetActive(true);
   return root;
 }
@@ -174,6 +181,8 @@ Engine::GameObject* BuildTextMeshButton(Engine::Transform* parent) {
   button->buttonText = text;
   button->buttonTopLayer = top->transform();
   button->rotater = rotater;
+  button->buttonHeight = kTextButtonHeight;
+  button->buttonDownHeight = kTextButtonDownHeight;
   root->SetActive(true);
   return root;
 }
@@ -288,10 +297,18 @@ Engine::GameObject* BuildLoadingSpinner(Engine::Transform* parent) {
   shape->cornerSize = kSpinnerCorner;
   shape->ringWidth = kSpinnerRingWidth;
   shape->UpdateMesh();
-  // A gap in the ring shows the turning: a dark quarter over one corner.
-  Engine::GameObject* gap = Engine::GameObject::Create("Gap", ring->transform());
-  gap->transform()->SetLocalPosition({kSpinnerSize * 0.3f, kSpinnerSize * 0.3f, -0.001f});
-  AddQuad(gap, kSpinnerSize * 0.4f, kSpinnerSize * 0.4f)->propertyBlock().SetColor("_Color", DefaultMediaAssetContainer::colorDarkShade());
+  Engine::GameObject* dot = Engine::GameObject::Create("Dot", ring->transform());
+  dot->transform()->SetLocalPosition({0, (kSpinnerSize - kSpinnerRingWidth) * 0.5f, -0.001f});
+  dot->AddComponent<Engine::MeshFilter>();
+  dot->AddComponent<Engine::MeshRenderer>()->sharedMaterial = ElementTemplates::SharedTransparentMaterial("Unlit/Texture");
+  auto* dotColour = dot->AddComponent<RendererController>();
+  dotColour->sortingOrder = 1;  // over the ring
+  dotColour->SetColor(DefaultMediaAssetContainer::colorLightShade());
+  auto* dotShape = dot->AddComponent<ZemkoLib::RoundCornerQuad>();
+  dotShape->AutoApplyColliderSize = false;
+  dotShape->quadSize = {kSpinnerDotSize, kSpinnerDotSize};
+  dotShape->cornerSize = {kSpinnerDotSize * 0.5f, kSpinnerDotSize * 0.5f};
+  dotShape->UpdateMesh();
   ring->AddComponent<Spin>();
   root->SetActive(true);
   return root;

@@ -44,6 +44,7 @@ class TogglingPlayer : public PlaybackControllerBase {
   void SetMute(bool) override {}
   Engine::TexturePtr GetCurrentTexture() const override { return nullptr; }
   const Engine::VideoPlaneTextures& planes() const override { return planes_; }
+  void Stall() { OnStalled(); }
 
  private:
   Engine::VideoPlaneTextures planes_;
@@ -101,6 +102,35 @@ TEST_F(ControlPictureTest, APlayPauseButtonShowsTheThemedPlateAndTheIconOfWhatAP
   EXPECT_EQ(control->triggerIcon->textureHolders.front()->targetTexture,
             DefaultMediaAssetContainer::GetTextureByCommand(CommandType::play));
   EXPECT_TRUE(Near(picture.At(cx - 120, cy), {0, 0, 0, 1})) << "nothing beside the button";
+}
+
+TEST_F(ControlPictureTest, TheStallIndicatorIsAPrimaryRingAndATextButtonAPlateWithItsText) {
+  auto* player = Engine::GameObject::Create("Player")->AddComponent<TogglingPlayer>();
+  MediaInteractionDataModel record(ControlElementConstant::MI_TYPE_STREAM_STALL);
+  record.SetPhysicData({-0.5f, 0, 2}, Engine::Math::Identity(), {0.6f, 0.6f, 1});
+  auto* stall = static_cast<Control_VideoStallLoading*>(
+      MIElementBase::InstantiateMIElement(MIDefineObject::Default().GetElementTemplate("Stream_Stall"), nullptr, record));
+  stall->SetPlayer(player);
+  stall->SetShow(true);
+  auto* text = ElementTemplates::TextMeshButton()->Instantiate()->GetComponent<InteractiveTextMeshButton>();
+  text->transform()->SetPosition({0.5f, 0, 2});
+  text->SetText("Start");
+  world.host.Step(2);
+  picture.Draw("control_stall_hidden");
+  const int cx = picture.width / 2, cy = picture.height / 2;
+  // The ring's left edge: 0.5 m left of the centre at 2 m, minus the ring's radius (0.18 m).
+  const int ringLeft = cx - static_cast<int>((0.5f + 0.18f - 0.012f) * 156.f);
+  EXPECT_TRUE(Near(picture.At(ringLeft, cy), {0, 0, 0, 1})) << "hidden until a stall";
+  player->Stall();
+  world.host.Step(1);
+  picture.Draw("control_stall_shown");
+  EXPECT_TRUE(Near(picture.At(ringLeft, cy), DefaultMediaAssetContainer::colorPrimary(), 30)) << "the ring";
+  const int plateX = cx + static_cast<int>(0.5f * 156.f);
+  EXPECT_TRUE(Near(picture.At(plateX, cy - 7), DefaultMediaAssetContainer::colorDarkShade()) ||
+              Near(picture.At(plateX, cy - 7), Engine::Color::white(), 60))
+      << "the text button's plate or its text";
+  EXPECT_TRUE(Near(picture.At(plateX + 25, cy + 8), DefaultMediaAssetContainer::colorDarkShade()))
+      << "the plate below the text";
 }
 
 TEST(ControlMouse, AClickOfTheWindowsMouseOnThePlayPauseButtonTogglesThePlayer) {

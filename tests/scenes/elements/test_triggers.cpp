@@ -90,11 +90,11 @@ TEST_F(TriggerTest, MeshButtonPressMovesItsTopLayerAndHeightsShapeTheCollider) {
   InteractiveMeshButton* button = MeshButtonAt({0, 0, 3});
   world.host.Step();
   Engine::Transform* top = button->buttonTopLayer.Get();
-  EXPECT_FLOAT_EQ(top->localPosition().z, -0.15f) << "raised toward the viewer";
+  EXPECT_FLOAT_EQ(top->localPosition().z, -button->buttonHeight) << "raised toward the viewer";
   button->GetRayInputReaction()->RayDown();
-  EXPECT_FLOAT_EQ(top->localPosition().z, -0.05f);
+  EXPECT_FLOAT_EQ(top->localPosition().z, -button->buttonDownHeight);
   button->GetRayInputReaction()->RayUp();
-  EXPECT_FLOAT_EQ(top->localPosition().z, -0.15f);
+  EXPECT_FLOAT_EQ(top->localPosition().z, -button->buttonHeight);
   button->SetButtonHeight(0.06f, 0.02f);
   EXPECT_FLOAT_EQ(top->localPosition().z, -0.06f);
   EXPECT_FLOAT_EQ(button->featureButtonCollider->size.z, 0.06f);
@@ -125,7 +125,7 @@ TEST_F(TriggerTest, TextButtonTiltsTowardThePointerAndSizesItsPlate) {
   auto* go = ElementTemplates::TextMeshButton()->Instantiate();
   auto* button = go->GetComponent<InteractiveTextMeshButton>();
   world.host.Step();
-  EXPECT_FLOAT_EQ(button->buttonTopLayer->localPosition().z, -0.2f);
+  EXPECT_FLOAT_EQ(button->buttonTopLayer->localPosition().z, -(button->buttonHeight + button->buttonDownHeight));
   button->SetText("Start");
   EXPECT_EQ(button->buttonText->text, "Start");
   button->SetSize({0.6f, 0.2f});
