@@ -182,11 +182,16 @@ class DemoScenePictures : public StartupFixture {
     env.host().Step(90);  // faded in
   }
   // The probes look at the medium: the world canvases (the HUD's control labels) are hidden.
-  void HideWorldCanvases() {
+  // Leaves only the medium (and what lies under `keep`) in view: world canvases (HUD, boxes) and
+  // the other renderers (watermarks, markers, command controls) would cover the probed pixels.
+  void HideWorldCanvases(const Engine::GameObject* keep = nullptr) {
     std::vector<Engine::UICanvasDrawList> lists;
     Engine::BuildUIDrawLists(lists);
     for (const auto& list : lists)
       if (!list.screenOverlay && list.canvas) const_cast<Engine::GameObject*>(list.canvas->gameObject())->SetActive(false);
+    const std::vector<Engine::MeshRenderer*> renderers = Engine::ComponentRegistry<Engine::MeshRenderer>::items();
+    for (Engine::MeshRenderer* r : renderers)
+      if (r != Medium() && !(keep && r->transform()->IsChildOf(keep->transform()))) r->SetEnabled(false);
   }
 
   static Engine::MeshRenderer* Medium() {
@@ -363,7 +368,7 @@ TEST_F(DemoScenePictures, ModelSceneShowsTheCubeAhead) {
   ASSERT_NE(cube, nullptr);
   EXPECT_EQ(cube->name, "cube");
   EXPECT_EQ(cube->transform()->position(), Engine::Vector3(0, 0, 3));
-  HideWorldCanvases();
+  HideWorldCanvases(cube);
   Look({0, 0, 1});
   picture_.renderer->settings.stereo = false;
   picture_.Draw("demo_model");
