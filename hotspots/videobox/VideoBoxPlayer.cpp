@@ -238,7 +238,6 @@ void VideoBoxPlayer::ResetValue() {
   videoKey = ZemkoLib::CacheKey();
   videoPlayFinishedEvent.Clear();
   videoPlayStatusChangedEvent.Clear();
-  closeAvailableEvent.Clear();
 }
 
 void VideoBoxPlayer::FeedSound() {

@@ -39,7 +39,8 @@ class VideoBoxPlayer : public Engine::Component {
 
   Engine::Event<> videoPlayFinishedEvent;      // the end, or a skip past it
   Engine::Event<> videoPlayStatusChangedEvent; // playing started or stopped
-  // The close button may show: the first frame is there, or the video cannot be played.
+  // The close button may show: the first frame is there, or the video cannot be played (kept by
+  // ResetValue: the box's own view listens to it).
   Engine::Event<> closeAvailableEvent;
 
   bool videoLoaded = false;

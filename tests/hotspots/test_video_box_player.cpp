@@ -13,10 +13,16 @@
 #include "engine/audio/AudioDevice.hpp"
 #include "foundation/net/CacheManager.hpp"
 #include "hotspots/videobox/VideoBoxPlayer.hpp"
+#include "hotspots/videobox/VideoBoxTemplates.hpp"
+#include "hotspots/videobox/VideoBoxViews.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Widgets.hpp"
 #include "tests/appstate/AppTestSupport.hpp"
 #include "tests/engine/test_audio_support.hpp"
 #include "tests/engine/test_video_media.hpp"
 #include "tools/content-server/ContentServer.hpp"
+#include "xr/input/RayInputReaction.hpp"
 
 namespace {
 
@@ -285,6 +291,51 @@ TEST_F(VideoBoxPlayerTest, VideosThatCannotPlayLetTheCloseButtonShow) {
     box->ResetValue();
     Engine::Object::Destroy(box->gameObject());
     world_.host.Step();
+  }
+}
+
+TEST_F(VideoBoxPlayerTest, ViewsFromTheTemplatesShowTheVideoAndTheCloseButtonWhenDue) {
+  const std::string clip = OrvantaVideoTest::MakeClip("box-1s-audio.mp4", "--size 64x32 --duration 1 --rate 24 --audio");
+  auto* mesh = VideoBoxTemplates::VideoBoxMesh()->Instantiate(nullptr)->GetComponent<VideoBoxMeshPanel>();
+  ASSERT_TRUE(mesh && mesh->playback);
+  mesh->SetBoxSize(2.f);
+  EXPECT_FLOAT_EQ(mesh->GetBoxSize().y, 1.125f);
+  mesh->SetVideoKey(Cached(38, clip));
+  mesh->LoadVideo();
+  mesh->SetVolume(80);
+  mesh->SetPlayVideo(true);
+  ASSERT_TRUE(Until([&] { return mesh->isPlaying(); }));
+  world_.host.Step(3);
+  auto* renderer = mesh->playback->meshRenderer.Get();
+  ASSERT_TRUE(renderer && renderer->sharedMaterial);
+  EXPECT_EQ(renderer->sharedMaterial->shader, "Unlit/VideoYUV");
+  EXPECT_TRUE(renderer->sharedMaterial->GetTexture("_YTex"));
+  int finished = 0;
+  mesh->playback->videoPlayFinishedEvent.Subscribe([&] { ++finished; });
+  mesh->ResetValue();
+  EXPECT_FALSE(mesh->playback->videoLoaded);
+  EXPECT_TRUE(mesh->playback->videoUrl.empty());
+
+  auto* canvasObject = Engine::GameObject::CreateWith<Engine::RectTransform>("Canvas");
+  canvasObject->AddComponent<Engine::Canvas>();
+  for (bool playable : {true, false}) {
+    SCOPED_TRACE(playable ? "playable" : "source 0");
+    auto* ui = VideoBoxTemplates::VideoBoxUI()->Instantiate(canvasObject->transform())->GetComponent<VideoBoxUIView>();
+    ASSERT_TRUE(ui && ui->playback);
+    ui->SetBoxSize(400);
+    EXPECT_FLOAT_EQ(ui->GetBoxSize().y, 225.f);
+    if (playable) ui->SetVideoKey(Cached(39, clip));
+    ui->LoadVideo();
+    EXPECT_EQ(ui->closeGraphicShown(), !playable) << "a box without a video can be closed at once";
+    ui->SetPlayVideo(true);
+    ASSERT_TRUE(Until([&] { return ui->closeGraphicShown(); }, 600));
+    int closes = 0;
+    ui->CloseRequestEvent.Subscribe([&] { ++closes; });
+    ui->closeObject->GetComponent<RayInputReaction>()->Confirm();
+    EXPECT_EQ(closes, 1);
+    ui->ResetValue();
+    ui->closeObject->GetComponent<RayInputReaction>()->Confirm();
+    EXPECT_EQ(closes, 1);
   }
 }
 
