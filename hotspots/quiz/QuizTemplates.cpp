@@ -1,12 +1,16 @@
 #include "hotspots/quiz/QuizTemplates.hpp"
 
 #include "engine/Collider.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "scenes/elements/AudioPointController.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/text/TextMesh.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "foundation/mesh/RoundCornerQuad.hpp"
+#include "hotspots/ContentBoxTemplates.hpp"
+#include "hotspots/quiz/QuizHotspots.hpp"
 #include "hotspots/quiz/QuizViews.hpp"
 #include "scenes/RendererController.hpp"
 #include "scenes/elements/ElementTemplates.hpp"
@@ -31,6 +35,9 @@ constexpr float kUICloseButtonSize = 48.f;
 constexpr Engine::Color kUICloseButtonColor{1.f, 1.f, 1.f, 1.f};
 constexpr Engine::Vector2 kUIGridSpacing{20.f, 20.f};
 constexpr int kUIGridColumns = 2;
+// Audio point: full volume up to 2 m, fading to 30 m.
+constexpr float kAudioMinDistance = 2.f;
+constexpr float kAudioMaxDistance = 30.f;
 // -----------------------------------------------------------------------------------------------
 
 Engine::MaterialPtr PanelMaterial() { return ElementTemplates::SharedTransparentMaterial("Unlit/Color"); }
@@ -175,7 +182,51 @@ Engine::GameObject* BuildQuizBoxUI(Engine::Transform* parent) {
   return root;
 }
 
+Engine::GameObject* BuildAudioPoint(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("AudioPoint", parent);
+  root->SetActive(false);
+  auto* source = root->AddComponent<Engine::AudioSource>();
+  source->playOnAwake = false;
+  source->spatialBlend = 1.f;
+  source->minDistance = kAudioMinDistance;
+  source->maxDistance = kAudioMaxDistance;
+  root->AddComponent<AudioPointController>()->spotAudioSource = source;
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildQuizHotspotMesh(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("Hotspot_QuizBoxMesh", parent);
+  root->SetActive(false);
+  Engine::GameObject* container = Engine::GameObject::Create("Container", root->transform());
+  auto* hotspot = root->AddComponent<Hotspot_QuizBoxMesh>();
+  hotspot->parentContainer = container->transform();
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildQuizHotspotUI(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("Hotspot_QuizBoxUI", parent);
+  root->SetActive(false);
+  Engine::GameObject* canvasObject = Engine::GameObject::CreateWith<Engine::RectTransform>("Canvas", root->transform());
+  auto* canvas = canvasObject->AddComponent<Engine::Canvas>();
+  canvas->SetRenderMode(Engine::RenderMode::WorldSpace);
+  const float scale = ContentBoxTemplates::CanvasMetresPerPixel();
+  canvasObject->transform()->SetLocalScale({scale, scale, scale});
+  auto* hotspot = root->AddComponent<Hotspot_QuizBoxUI>();
+  hotspot->parentContainer = canvasObject->transform();
+  root->SetActive(true);
+  return root;
+}
+
 }  // namespace
+
+const Engine::Prefab* QuizTemplates::QuizHotspotMesh() {
+  return ElementTemplates::Ensure(kQuizHotspotMesh, BuildQuizHotspotMesh);
+}
+const Engine::Prefab* QuizTemplates::QuizHotspotUI() { return ElementTemplates::Ensure(kQuizHotspotUI, BuildQuizHotspotUI); }
+
+const Engine::Prefab* QuizTemplates::AudioPoint() { return ElementTemplates::Ensure(kAudioPoint, BuildAudioPoint); }
 
 const Engine::Prefab* QuizTemplates::QuizBoxMesh() { return ElementTemplates::Ensure(kQuizBoxMesh, BuildQuizBoxMesh); }
 const Engine::Prefab* QuizTemplates::QuizBoxUI() { return ElementTemplates::Ensure(kQuizBoxUI, BuildQuizBoxUI); }
