@@ -212,6 +212,8 @@ Engine::GameObject* BuildTextBoxScrollUIView(Engine::Transform* parent) {
   InsetBelowTitle(viewport->transformAs<Engine::RectTransform>());
   viewport->AddComponent<Engine::UI::RectMask2D>();
   box->viewport = viewport->transformAs<Engine::RectTransform>();
+  box->scrollArea = AddCanvasHitArea(viewport, kCanvasBoxStartSize);
+  box->scrollArea->gazeDelayClickConfirm = false;  // it scrolls, it takes no clicks
   Engine::GameObject* content = Engine::UI::CreateUIObject("Content", viewport->transform());
   auto* contentRect = content->transformAs<Engine::RectTransform>();
   contentRect->anchorMin = {0, 1};
