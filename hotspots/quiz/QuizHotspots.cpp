@@ -1,6 +1,7 @@
 #include "hotspots/quiz/QuizHotspots.hpp"
 
 #include "appstate/DataContainer.hpp"
+#include "content/HotspotHelper.hpp"
 #include "appstate/DefaultMediaAssetContainer.hpp"
 #include "appstate/SceneDataManagerBase.hpp"
 #include "content/SpeechRecognitionService.hpp"
@@ -48,11 +49,7 @@ bool QuizHotspotBase::CanOpen() const { return quizModel.has_value(); }
 void QuizHotspotBase::LoadAudioPoint() {
   const Engine::Prefab* prefab = audioPointTemplate ? audioPointTemplate : QuizTemplates::AudioPoint();
   Engine::Transform* parent = parentContainer.Get() ? parentContainer.Get() : transform();
-  auto* point = ObjectPoolSystem::RetrieveFromPooling<AudioPointController>(prefab, parent, {0, 0, 0}, true);
-  if (!point) return;
-  point->ResetValue();
-  point->SetCheckStrength(true);
-  audioPoint = point;
+  audioPoint = HotspotHelper::Load_Step_Immediate_AudioPoint(prefab, parent, true);
 }
 
 void QuizHotspotBase::UnloadAudioPoint() {
@@ -121,12 +118,9 @@ void Hotspot_QuizBoxMesh::Load_Step_Immediate_QuizBoxMesh() {
 
 void Hotspot_QuizBoxMesh::Load_Step_Immediate_CloseButton() {
   const Engine::Prefab* prefab = closeButtonTemplate ? closeButtonTemplate : ElementTemplates::MeshButton();
-  auto* button = ObjectPoolSystem::RetrieveFromPooling<InteractiveMeshButton>(prefab, ContentParent(), {0, 0, 0}, true);
+  auto* button = HotspotHelper::Load_Step_Immediate_CloseButton(prefab, ContentParent(), {0, 0, 0},
+                                                                {CLOSE_BUTTON_SIZE, CLOSE_BUTTON_SIZE, 1.f});
   if (!button) return;
-  button->ResetValue();
-  button->SetTexture(DefaultMediaAssetContainer::textureClose());
-  button->SetSize({CLOSE_BUTTON_SIZE, CLOSE_BUTTON_SIZE});
-  button->SetBackgroundColor(DefaultMediaAssetContainer::colorDarkShade());
   Engine::Ref<Hotspot_QuizBoxMesh> self(this);
   button->interactiveConfirmedEvent.SubscribeFor(self, [](Hotspot_QuizBoxMesh* h) { h->OnFeatureClose(); });
   closeButton = button;
@@ -142,10 +136,8 @@ void Hotspot_QuizBoxMesh::ResetCloseButtonPosition() {
 Engine::Task Hotspot_QuizBoxMesh::Load_Step_Async() {
   co_await HotspotElementBase::Load_Step_Async();
   co_await Engine::NextFrame();
-  auto* point = audioPoint.Get();
-  if (!point || !model() || model()->audioContent.audioSourceId < 1) co_return;
-  point->LoadAudio(model()->audioContent);
-  while (audioPoint.Get() && !audioPoint->IsAudioLoadFinished()) co_await Engine::WaitFrames(2);
+  if (!model() || model()->audioContent.audioSourceId < 1) co_return;
+  co_await HotspotHelper::Load_Step_Async_ContentAudio(audioPoint.Get(), model()->audioContent);
 }
 
 void Hotspot_QuizBoxMesh::Unload() {
