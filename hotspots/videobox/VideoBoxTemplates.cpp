@@ -6,6 +6,9 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "foundation/mesh/RoundCornerQuad.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "hotspots/ContentBoxTemplates.hpp"
+#include "hotspots/videobox/VideoBoxHotspots.hpp"
 #include "hotspots/videobox/VideoBoxViews.hpp"
 #include "scenes/RendererController.hpp"
 #include "scenes/elements/ElementTemplates.hpp"
@@ -87,7 +90,35 @@ Engine::GameObject* BuildVideoBoxUI(Engine::Transform* parent) {
   return root;
 }
 
+Engine::GameObject* BuildVideoHotspotMesh(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("Hotspot_VideoBoxMesh", parent);
+  root->SetActive(false);
+  Engine::GameObject* container = Engine::GameObject::Create("Container", root->transform());
+  root->AddComponent<Hotspot_VideoBoxMesh>()->parentContainer = container->transform();
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildVideoHotspotUI(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("Hotspot_VideoBoxUI", parent);
+  root->SetActive(false);
+  Engine::GameObject* canvasObject = Engine::GameObject::CreateWith<Engine::RectTransform>("Canvas", root->transform());
+  canvasObject->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
+  const float scale = ContentBoxTemplates::CanvasMetresPerPixel();
+  canvasObject->transform()->SetLocalScale({scale, scale, scale});
+  root->AddComponent<Hotspot_VideoBoxUI>()->parentContainer = canvasObject->transform();
+  root->SetActive(true);
+  return root;
+}
+
 }  // namespace
+
+const Engine::Prefab* VideoBoxTemplates::VideoHotspotMesh() {
+  return ElementTemplates::Ensure(kVideoHotspotMesh, BuildVideoHotspotMesh);
+}
+const Engine::Prefab* VideoBoxTemplates::VideoHotspotUI() {
+  return ElementTemplates::Ensure(kVideoHotspotUI, BuildVideoHotspotUI);
+}
 
 const Engine::Prefab* VideoBoxTemplates::VideoBoxMesh() {
   return ElementTemplates::Ensure(kVideoBoxMesh, BuildVideoBoxMesh);

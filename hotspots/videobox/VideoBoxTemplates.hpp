@@ -8,9 +8,14 @@ namespace Orvanta {
 struct VideoBoxTemplates {
   static constexpr const char* kVideoBoxMesh = "Hotspot_VideoBoxMeshPanel";
   static constexpr const char* kVideoBoxUI = "Hotspot_VideoBoxUIView";
+  static constexpr const char* kVideoHotspotMesh = "Hotspot_VideoBoxMesh";
+  static constexpr const char* kVideoHotspotUI = "Hotspot_VideoBoxUI";
 
   static const Engine::Prefab* VideoBoxMesh();
   static const Engine::Prefab* VideoBoxUI();
+  // The video-box hotspot elements of both families (the canvas one on its own world canvas).
+  static const Engine::Prefab* VideoHotspotMesh();
+  static const Engine::Prefab* VideoHotspotUI();
 };
 
 }  // namespace Orvanta
