@@ -7,8 +7,10 @@
 #include "content/SpeechRecognitionService.hpp"
 #include "engine/Log.hpp"
 #include "engine/audio/AudioSource.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "foundation/net/CacheManager.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
+#include "hotspots/HotspotTemplates.hpp"
 #include "hotspots/quiz/QuizLayout.hpp"
 #include "hotspots/quiz/QuizTemplates.hpp"
 #include "hotspots/quiz/QuizViews.hpp"
@@ -34,8 +36,9 @@ void ReturnToPool(Engine::Ref<T>& ref, const Engine::Prefab* prefab) {
 
 // ---- shared ----
 
-void QuizHotspotBase::SetAdditionalData(const AdditionalData& additionalData) {
-  HotspotElementBase::SetAdditionalData(additionalData);
+template <class Family>
+void QuizHotspotBase<Family>::SetAdditionalData(const AdditionalData& additionalData) {
+  Family::SetAdditionalData(additionalData);
   quizModel.reset();
   if (additionalData.find(HotspotConstant::PARAM_HOTSPOT_QUIZ) != additionalData.end())
     quizModel = MediaInteractionDataModel::GetDataObjFromAdditionalData<HotspotData_Quiz>(
@@ -44,29 +47,35 @@ void QuizHotspotBase::SetAdditionalData(const AdditionalData& additionalData) {
     Debug::LogError("QuizHotspot.SetAdditionalData(): no readable quiz record under \"HotspotQuizModel\"; the quiz stays closed");
 }
 
-bool QuizHotspotBase::CanOpen() const { return quizModel.has_value(); }
+template <class Family>
+bool QuizHotspotBase<Family>::CanOpen() const { return quizModel.has_value(); }
 
-void QuizHotspotBase::LoadAudioPoint() {
-  const Engine::Prefab* prefab = audioPointTemplate ? audioPointTemplate : QuizTemplates::AudioPoint();
-  Engine::Transform* parent = parentContainer.Get() ? parentContainer.Get() : transform();
+template <class Family>
+void QuizHotspotBase<Family>::LoadAudioPoint() {
+  const Engine::Prefab* prefab = audioPointTemplate ? audioPointTemplate : HotspotTemplates::AudioPoint();
+  Engine::Transform* parent = this->parentContainer.Get() ? this->parentContainer.Get() : this->transform();
   audioPoint = HotspotHelper::Load_Step_Immediate_AudioPoint(prefab, parent, true);
 }
 
-void QuizHotspotBase::UnloadAudioPoint() {
-  ReturnToPool(audioPoint, audioPointTemplate ? audioPointTemplate : QuizTemplates::AudioPoint());
+template <class Family>
+void QuizHotspotBase<Family>::UnloadAudioPoint() {
+  ReturnToPool(audioPoint, audioPointTemplate ? audioPointTemplate : HotspotTemplates::AudioPoint());
 }
 
-void QuizHotspotBase::OnAnswered(int index, bool isCorrect) {
+template <class Family>
+void QuizHotspotBase<Family>::OnAnswered(int index, bool isCorrect) {
   if (!quizModel) return;
   if (!picks_.Pick(*this, *this, index, isCorrect, quizModel->resolveTimeMs, quizModel->showResultTimeMs)) return;
-  FireAnalyticEvent("Answer", index);
+  this->FireAnalyticEvent("Answer", index);
 }
 
-void QuizHotspotBase::StopSound() {
+template <class Family>
+void QuizHotspotBase<Family>::StopSound() {
   if (auto* p = audioPoint.Get()) p->SwitchPlayAudio(false);
 }
 
-QuizSoundState QuizHotspotBase::SoundState() const {
+template <class Family>
+QuizSoundState QuizHotspotBase<Family>::SoundState() const {
   QuizSoundState s;
   const AudioPointController* p = audioPoint.Get();
   if (!p) return s;
@@ -80,13 +89,10 @@ QuizSoundState QuizHotspotBase::SoundState() const {
   return s;
 }
 
-// ---- mesh ----
+template class QuizHotspotBase<HotspotElementMeshBase>;
+template class QuizHotspotBase<HotspotElementUIBase>;
 
-Engine::Transform* Hotspot_QuizBoxMesh::ContentParent() const {
-  if (auto* area = contentArea.Get()) return area;
-  if (auto* parent = parentContainer.Get()) return parent;
-  return transform();
-}
+// ---- mesh ----
 
 void Hotspot_QuizBoxMesh::SetAdditionalData(const AdditionalData& additionalData) {
   QuizHotspotBase::SetAdditionalData(additionalData);
@@ -95,7 +101,7 @@ void Hotspot_QuizBoxMesh::SetAdditionalData(const AdditionalData& additionalData
 }
 
 void Hotspot_QuizBoxMesh::Load_Step_Immediate() {
-  HotspotElementBase::Load_Step_Immediate();
+  HotspotElementMeshBase::Load_Step_Immediate();
   if (quizModel) {
     Load_Step_Immediate_QuizBoxMesh();
     if (model() && !model()->hideCloseButton) Load_Step_Immediate_CloseButton();
@@ -105,7 +111,7 @@ void Hotspot_QuizBoxMesh::Load_Step_Immediate() {
 
 void Hotspot_QuizBoxMesh::Load_Step_Immediate_QuizBoxMesh() {
   const Engine::Prefab* prefab = quizBoxTemplate ? quizBoxTemplate : QuizTemplates::QuizBoxMesh();
-  auto* view = ObjectPoolSystem::RetrieveFromPooling<QuizBoxMeshView>(prefab, ContentParent(), {0, 0, 0}, true);
+  auto* view = ObjectPoolSystem::RetrieveFromPooling<QuizBoxMeshView>(prefab, contentParent(), {0, 0, 0}, true);
   if (!view) return;
   view->ResetValue();
   view->InitQuiz(*quizModel, QuizLayout::MeshBoxSize(quizModel->questionText), QuizLayout::MeshBoxSize(quizModel->answerStyle));
@@ -118,13 +124,14 @@ void Hotspot_QuizBoxMesh::Load_Step_Immediate_QuizBoxMesh() {
 
 void Hotspot_QuizBoxMesh::Load_Step_Immediate_CloseButton() {
   const Engine::Prefab* prefab = closeButtonTemplate ? closeButtonTemplate : ElementTemplates::MeshButton();
-  auto* button = HotspotHelper::Load_Step_Immediate_CloseButton(prefab, ContentParent(), {0, 0, 0},
-                                                                {CLOSE_BUTTON_SIZE, CLOSE_BUTTON_SIZE, 1.f});
+  auto* button = HotspotHelper::Load_Step_Immediate_CloseButton(prefab, contentParent(), {0, 0, 0},
+                                                                {CLOSE_BUTTON_SIZE.x, CLOSE_BUTTON_SIZE.y, 1.f});
   if (!button) return;
   Engine::Ref<Hotspot_QuizBoxMesh> self(this);
   button->interactiveConfirmedEvent.SubscribeFor(self, [](Hotspot_QuizBoxMesh* h) { h->OnFeatureClose(); });
   closeButton = button;
   ResetCloseButtonPosition();
+  if (auto* switcher = contentSwitcher.Get()) switcher->AddLookAtUserTransform(button->transform());
 }
 
 void Hotspot_QuizBoxMesh::ResetCloseButtonPosition() {
@@ -134,7 +141,7 @@ void Hotspot_QuizBoxMesh::ResetCloseButtonPosition() {
 }
 
 Engine::Task Hotspot_QuizBoxMesh::Load_Step_Async() {
-  co_await HotspotElementBase::Load_Step_Async();
+  co_await HotspotElementMeshBase::Load_Step_Async();
   co_await Engine::NextFrame();
   if (!model() || model()->audioContent.audioSourceId < 1) co_return;
   co_await HotspotHelper::Load_Step_Async_ContentAudio(audioPoint.Get(), model()->audioContent);
@@ -143,7 +150,7 @@ Engine::Task Hotspot_QuizBoxMesh::Load_Step_Async() {
 void Hotspot_QuizBoxMesh::Unload() {
   picks_.Stop();
   speechTask_.Stop();
-  HotspotElementBase::Unload();
+  HotspotElementMeshBase::Unload();
   ReturnToPool(closeButton, closeButtonTemplate ? closeButtonTemplate : ElementTemplates::MeshButton());
   UnloadAudioPoint();
   ReturnToPool(quizBox, quizBoxTemplate ? quizBoxTemplate : QuizTemplates::QuizBoxMesh());
@@ -151,7 +158,7 @@ void Hotspot_QuizBoxMesh::Unload() {
 
 void Hotspot_QuizBoxMesh::ActivateContent(bool show, bool immediate) {
   if (show && !CanOpen()) return;
-  HotspotElementBase::ActivateContent(show, immediate);
+  HotspotElementMeshBase::ActivateContent(show, immediate);
   if (show) {
     if (quizModel->speechRecognition) {
       Engine::Scheduler::Get().Start(SpeechRecognitionService::InstantiateVoiceRecognition(quizModel->speechLanguage));
@@ -224,7 +231,7 @@ void Hotspot_QuizBoxUI::SetAdditionalData(const AdditionalData& additionalData) 
 }
 
 void Hotspot_QuizBoxUI::Load_Step_Immediate() {
-  HotspotElementBase::Load_Step_Immediate();
+  HotspotElementUIBase::Load_Step_Immediate();
   if (quizModel) Load_Step_Immediate_QuizBoxUI();
   LoadAudioPoint();
 }
@@ -244,6 +251,7 @@ void Hotspot_QuizBoxUI::Load_Step_Immediate_QuizBoxUI() {
   Engine::Ref<Hotspot_QuizBoxUI> self(this);
   view->CloseRequestEvent.SubscribeFor(self, [](Hotspot_QuizBoxUI* h) { h->OnFeatureClose(); });
   view->SetShowCloseButton(!(m && m->hideCloseButton));
+  if (auto* switcher = contentSwitcher.Get()) switcher->SetContentBox(view->boxRectTransform.Get());
   view->InitQuiz(*quizModel, QuizLayout::UIBoxSize(quizModel->questionText), QuizLayout::UIBoxSize(quizModel->answerStyle));
   view->OnUserAnsweredEvent.SubscribeFor(self, [](Hotspot_QuizBoxUI* h, int index, bool isCorrect) {
     h->OnAnswered(index, isCorrect);
@@ -252,7 +260,7 @@ void Hotspot_QuizBoxUI::Load_Step_Immediate_QuizBoxUI() {
 }
 
 Engine::Task Hotspot_QuizBoxUI::Load_Step_Async() {
-  co_await HotspotElementBase::Load_Step_Async();
+  co_await HotspotElementUIBase::Load_Step_Async();
   if (quizModel && quizModel->questionImageSourceId >= 1) co_await Load_Step_Async_QuizImageContent();
   if (model() && model()->audioContent.audioSourceId >= 1) co_await Load_Step_Async_ContentAudio();
 }
@@ -285,14 +293,14 @@ Engine::Task Hotspot_QuizBoxUI::Load_Step_Async_ContentAudio() {
 
 void Hotspot_QuizBoxUI::Unload() {
   picks_.Stop();
-  HotspotElementBase::Unload();
+  HotspotElementUIBase::Unload();
   ReturnToPool(quizBoxUI, quizBoxUITemplate ? quizBoxUITemplate : QuizTemplates::QuizBoxUI());
   UnloadAudioPoint();
 }
 
 void Hotspot_QuizBoxUI::ActivateContent(bool show, bool immediate) {
   if (show && !CanOpen()) return;
-  HotspotElementBase::ActivateContent(show, immediate);
+  HotspotElementUIBase::ActivateContent(show, immediate);
   if (show) {
     picks_.Reset();
     if (auto* view = quizBoxUI.Get()) view->ResetAllAnswer();

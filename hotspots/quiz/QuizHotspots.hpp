@@ -13,7 +13,8 @@
 #include "content/HotspotData.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"
-#include "hotspots/HotspotElementBase.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "hotspots/HotspotFamilies.hpp"
 #include "hotspots/quiz/QuizPickSequence.hpp"
 
 namespace Orvanta {
@@ -23,12 +24,14 @@ class InteractiveMeshButton;
 class QuizBoxMeshView;
 class QuizBoxUIView;
 
-// What both quiz hotspots share: the quiz record, the audio point and the pick sequence.
-class QuizHotspotBase : public HotspotElementBase, public QuizPickHost {
+// What both quiz hotspots share over their family base: the quiz record, the audio point and the
+// pick sequence.
+template <class Family>
+class QuizHotspotBase : public Family, public QuizPickHost {
  public:
   explicit QuizHotspotBase(QuizFamily family) : picks_(family) {}
 
-  const Engine::Prefab* audioPointTemplate = nullptr;  // default: QuizTemplates::AudioPoint()
+  const Engine::Prefab* audioPointTemplate = nullptr;  // default: the hotspots' audio point
   Engine::Ref<AudioPointController> audioPoint;
   std::optional<HotspotData_Quiz> quizModel;
 
@@ -43,7 +46,7 @@ class QuizHotspotBase : public HotspotElementBase, public QuizPickHost {
 
   void StopSound() override;
   QuizSoundState SoundState() const override;
-  void CloseQuiz() override { ActivateContent(false, false); }
+  void CloseQuiz() override { this->ActivateContent(false, false); }
 
  protected:
   void LoadAudioPoint();
@@ -53,16 +56,15 @@ class QuizHotspotBase : public HotspotElementBase, public QuizPickHost {
   QuizPickSequence picks_;
 };
 
-class Hotspot_QuizBoxMesh : public QuizHotspotBase {
+extern template class QuizHotspotBase<HotspotElementMeshBase>;
+extern template class QuizHotspotBase<HotspotElementUIBase>;
+
+class Hotspot_QuizBoxMesh : public QuizHotspotBase<HotspotElementMeshBase> {
  public:
   Hotspot_QuizBoxMesh() : QuizHotspotBase(QuizFamily::mesh) {}
 
-  static constexpr float CLOSE_BUTTON_SIZE = 0.64f;
-
   const Engine::Prefab* quizBoxTemplate = nullptr;      // default: QuizTemplates::QuizBoxMesh()
   const Engine::Prefab* closeButtonTemplate = nullptr;  // default: the engine's mesh button
-  // Where the content hangs (the family's content area), or parentContainer.
-  Engine::TransformRef<> contentArea;
   Engine::Ref<QuizBoxMeshView> quizBox;
   Engine::Ref<InteractiveMeshButton> closeButton;
   std::optional<AudioContentModel> usedAudioContentModel;
@@ -88,11 +90,10 @@ class Hotspot_QuizBoxMesh : public QuizHotspotBase {
   void PlayAnswerSound(int index) override;
 
  private:
-  Engine::Transform* ContentParent() const;
   Engine::TaskHandle speechTask_;
 };
 
-class Hotspot_QuizBoxUI : public QuizHotspotBase {
+class Hotspot_QuizBoxUI : public QuizHotspotBase<HotspotElementUIBase> {
  public:
   Hotspot_QuizBoxUI() : QuizHotspotBase(QuizFamily::canvas) {}
 

@@ -1,8 +1,9 @@
 #include "hotspots/quiz/QuizTemplates.hpp"
 
 #include "engine/Collider.hpp"
-#include "engine/audio/AudioSource.hpp"
-#include "scenes/elements/AudioPointController.hpp"
+#include "content/EnumName.hpp"
+#include "hotspots/HotspotTemplates.hpp"
+#include "scenes/elements/MIDefineObject.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/text/TextMesh.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -35,9 +36,6 @@ constexpr float kUICloseButtonSize = 48.f;
 constexpr Engine::Color kUICloseButtonColor{1.f, 1.f, 1.f, 1.f};
 constexpr Engine::Vector2 kUIGridSpacing{20.f, 20.f};
 constexpr int kUIGridColumns = 2;
-// Audio point: full volume up to 2 m, fading to 30 m.
-constexpr float kAudioMinDistance = 2.f;
-constexpr float kAudioMaxDistance = 30.f;
 // -----------------------------------------------------------------------------------------------
 
 Engine::MaterialPtr PanelMaterial() { return ElementTemplates::SharedTransparentMaterial("Unlit/Color"); }
@@ -182,39 +180,25 @@ Engine::GameObject* BuildQuizBoxUI(Engine::Transform* parent) {
   return root;
 }
 
-Engine::GameObject* BuildAudioPoint(Engine::Transform* parent) {
-  Engine::GameObject* root = Engine::GameObject::Create("AudioPoint", parent);
-  root->SetActive(false);
-  auto* source = root->AddComponent<Engine::AudioSource>();
-  source->playOnAwake = false;
-  source->spatialBlend = 1.f;
-  source->minDistance = kAudioMinDistance;
-  source->maxDistance = kAudioMaxDistance;
-  root->AddComponent<AudioPointController>()->spotAudioSource = source;
-  root->SetActive(true);
-  return root;
-}
-
 Engine::GameObject* BuildQuizHotspotMesh(Engine::Transform* parent) {
-  Engine::GameObject* root = Engine::GameObject::Create("Hotspot_QuizBoxMesh", parent);
+  Engine::GameObject* root = Engine::GameObject::Create(QuizTemplates::kQuizHotspotMesh, parent);
   root->SetActive(false);
-  Engine::GameObject* container = Engine::GameObject::Create("Container", root->transform());
   auto* hotspot = root->AddComponent<Hotspot_QuizBoxMesh>();
-  hotspot->parentContainer = container->transform();
+  HotspotTemplates::SetUpMeshHotspot(root, *hotspot, true);
+  hotspot->quizBoxTemplate = QuizTemplates::QuizBoxMesh();
+  hotspot->closeButtonTemplate = ElementTemplates::MeshButton();
+  hotspot->audioPointTemplate = HotspotTemplates::AudioPoint();
   root->SetActive(true);
   return root;
 }
 
 Engine::GameObject* BuildQuizHotspotUI(Engine::Transform* parent) {
-  Engine::GameObject* root = Engine::GameObject::Create("Hotspot_QuizBoxUI", parent);
+  Engine::GameObject* root = Engine::GameObject::Create(QuizTemplates::kQuizHotspotUI, parent);
   root->SetActive(false);
-  Engine::GameObject* canvasObject = Engine::GameObject::CreateWith<Engine::RectTransform>("Canvas", root->transform());
-  auto* canvas = canvasObject->AddComponent<Engine::Canvas>();
-  canvas->SetRenderMode(Engine::RenderMode::WorldSpace);
-  const float scale = ContentBoxTemplates::CanvasMetresPerPixel();
-  canvasObject->transform()->SetLocalScale({scale, scale, scale});
   auto* hotspot = root->AddComponent<Hotspot_QuizBoxUI>();
-  hotspot->parentContainer = canvasObject->transform();
+  HotspotTemplates::SetUpCanvasHotspot(root, *hotspot, true);
+  hotspot->quizBoxUITemplate = QuizTemplates::QuizBoxUI();
+  hotspot->audioPointTemplate = HotspotTemplates::AudioPoint();
   root->SetActive(true);
   return root;
 }
@@ -226,7 +210,18 @@ const Engine::Prefab* QuizTemplates::QuizHotspotMesh() {
 }
 const Engine::Prefab* QuizTemplates::QuizHotspotUI() { return ElementTemplates::Ensure(kQuizHotspotUI, BuildQuizHotspotUI); }
 
-const Engine::Prefab* QuizTemplates::AudioPoint() { return ElementTemplates::Ensure(kAudioPoint, BuildAudioPoint); }
+void QuizTemplates::AddTo(MIDefineObject& table) {
+  table.SetElementTemplate(EnumName(HotspotType::quiz), QuizHotspotMesh());
+  for (const Engine::Prefab* prefab : {QuizHotspotMesh(), QuizHotspotUI()}) table.SetElementTemplate(prefab->key(), prefab);
+}
+
+void QuizTemplates::Install() {
+  static const bool installed = [] {
+    MIDefineObject::AddTemplateProvider([](MIDefineObject& table) { AddTo(table); });
+    return true;
+  }();
+  (void)installed;
+}
 
 const Engine::Prefab* QuizTemplates::QuizBoxMesh() { return ElementTemplates::Ensure(kQuizBoxMesh, BuildQuizBoxMesh); }
 const Engine::Prefab* QuizTemplates::QuizBoxUI() { return ElementTemplates::Ensure(kQuizBoxUI, BuildQuizBoxUI); }

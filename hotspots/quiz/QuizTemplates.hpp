@@ -5,10 +5,13 @@
 
 namespace Orvanta {
 
+class MIDefineObject;
+
+// The type key "quiz" answers the mesh family's Hotspot_QuizBoxMesh (editor data); the canvas
+// template is in the table under its class name.
 struct QuizTemplates {
   static constexpr const char* kQuizBoxMesh = "Hotspot_QuizBoxMeshView";
   static constexpr const char* kQuizBoxUI = "Hotspot_QuizBoxUIView";
-  static constexpr const char* kAudioPoint = "Hotspot_AudioPoint";
   static constexpr const char* kQuizHotspotMesh = "Hotspot_QuizBoxMesh";
   static constexpr const char* kQuizHotspotUI = "Hotspot_QuizBoxUI";
   // Answer slots of the view templates.
@@ -17,11 +20,13 @@ struct QuizTemplates {
 
   static const Engine::Prefab* QuizBoxMesh();
   static const Engine::Prefab* QuizBoxUI();
-  // A positional audio point (the quiz's sound and its answers' sounds).
-  static const Engine::Prefab* AudioPoint();
   // The quiz hotspot elements of both families (the canvas one on its own world canvas).
   static const Engine::Prefab* QuizHotspotMesh();
   static const Engine::Prefab* QuizHotspotUI();
+
+  // Adds the quiz's type keys to every runtime's default table (once per process), or to one table.
+  static void Install();
+  static void AddTo(MIDefineObject& table);
 };
 
 }  // namespace Orvanta

@@ -7,6 +7,7 @@
 #include "content/HubSettingModel.hpp"
 #include "content/MediaQualityHelperService.hpp"
 #include "engine/Log.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
 #include "hotspots/ContentBoxTemplates.hpp"
 #include "hotspots/ControlSlideBehaviour.hpp"
@@ -43,12 +44,6 @@ int Hotspot_VideoBoxMesh::fastSkipTimeMS() {
   return DEFAULT_FAST_SKIP_MS;
 }
 
-Engine::Transform* Hotspot_VideoBoxMesh::VideoParent() const {
-  if (auto* area = contentArea.Get()) return area;
-  if (auto* parent = parentContainer.Get()) return parent;
-  return transform();
-}
-
 const Engine::Prefab* Hotspot_VideoBoxMesh::ButtonTemplate() const {
   return controlSlideButtonTemplate ? controlSlideButtonTemplate : ElementTemplates::MeshButton();
 }
@@ -61,13 +56,13 @@ void Hotspot_VideoBoxMesh::SetExtraHotspotData(const HotspotData& hotspotModel) 
 }
 
 void Hotspot_VideoBoxMesh::Load_Step_Immediate() {
-  HotspotElementBase::Load_Step_Immediate();
+  HotspotElementMeshBase::Load_Step_Immediate();
   const HotspotData* m = model() ? &*model() : nullptr;
   const float width = HotspotHelper::CalculateMeshSize(static_cast<float>(m ? m->contentSize : 0));
   const float h = BoxHeight16x9(width);
 
   const Engine::Prefab* boxPrefab = videoBoxMeshTemplate ? videoBoxMeshTemplate : VideoBoxTemplates::VideoBoxMesh();
-  if (auto* box = ObjectPoolSystem::RetrieveFromPooling<VideoBoxMeshPanel>(boxPrefab, VideoParent(), {0, 0, 0}, true)) {
+  if (auto* box = ObjectPoolSystem::RetrieveFromPooling<VideoBoxMeshPanel>(boxPrefab, contentParent(), {0, 0, 0}, true)) {
     box->ResetValue();
     box->transform()->SetLocalPosition({0, 0, 0});
     box->SetBoxSize(width);
@@ -86,10 +81,11 @@ void Hotspot_VideoBoxMesh::Load_Step_Immediate() {
   if (showControl) {
     const Engine::Prefab* stripPrefab = controlSlidePanelTemplate ? controlSlidePanelTemplate : ContentBoxTemplates::ControlSlide();
     const Engine::Vector3 at{0, -h / 2 - CONTROL_SLIDER_TB_PADDING - CONTROL_SLIDER_HEIGHT / 2, 0};
-    if (auto* strip = ObjectPoolSystem::RetrieveFromPooling<ControlSlideBehaviour>(stripPrefab, VideoParent(), at, true)) {
+    if (auto* strip = ObjectPoolSystem::RetrieveFromPooling<ControlSlideBehaviour>(stripPrefab, contentParent(), at, true)) {
       strip->transform()->SetLocalPosition(at);
       strip->SetPanelColor(DefaultMediaAssetContainer::colorDarkShade());
       strip->SetPanelHeight(CONTROL_SLIDER_HEIGHT);
+      if (auto* switcher = contentSwitcher.Get()) switcher->AddLookAtUserTransform(strip->transform());
       controlSlidePanel = strip;
     }
     playTexture = DefaultMediaAssetContainer::GetTextureByCommand(CommandType::play);
@@ -100,15 +96,18 @@ void Hotspot_VideoBoxMesh::Load_Step_Immediate() {
     float y = -h / 2 - CLOSE_BUTTON_DELTA_Y;
     if (showControl) y -= CONTROL_SLIDER_TB_PADDING + CONTROL_SLIDER_HEIGHT;
     const Engine::Prefab* closePrefab = closeButtonTemplate ? closeButtonTemplate : ElementTemplates::MeshButton();
-    if (auto* button = HotspotHelper::Load_Step_Immediate_CloseButton(closePrefab, VideoParent(), {0, y, 0},
-                                                                      {CLOSE_BUTTON_SIZE, CLOSE_BUTTON_SIZE, 1.f})) {
+    if (auto* button = HotspotHelper::Load_Step_Immediate_CloseButton(closePrefab, contentParent(), {0, y, 0},
+                                                                      {CLOSE_BUTTON_SIZE.x, CLOSE_BUTTON_SIZE.y, 1.f})) {
       Engine::Ref<Hotspot_VideoBoxMesh> self(this);
       button->interactiveConfirmedEvent.SubscribeFor(self, [](Hotspot_VideoBoxMesh* hs) { hs->OnFeatureClose(); });
+      if (auto* switcher = contentSwitcher.Get()) switcher->AddLookAtUserTransform(button->transform());
       closeButton = button;
     }
   }
-  if (!hasVideo())
+  if (!hasVideo()) {
     Engine::Debug::LogWarning("Hotspot_VideoBoxMesh.Load_Step_Immediate(): no video to play; the hotspot does not open");
+    if (auto* icon = triggerIcon.Get()) icon->SetClickable(false);
+  }
 }
 
 InteractiveMeshButton* Hotspot_VideoBoxMesh::MakeControlButton(CommandType command, void (Hotspot_VideoBoxMesh::*action)()) {
@@ -125,7 +124,7 @@ InteractiveMeshButton* Hotspot_VideoBoxMesh::MakeControlButton(CommandType comma
 }
 
 Engine::Task Hotspot_VideoBoxMesh::Load_Step_Async() {
-  co_await HotspotElementBase::Load_Step_Async();
+  co_await HotspotElementMeshBase::Load_Step_Async();
   if (!(videoContent && videoContent->showControl)) co_return;
   co_await Engine::NextFrame();
   playPauseButton = MakeControlButton(CommandType::playPause, &Hotspot_VideoBoxMesh::VideoPlayPause);
@@ -139,7 +138,7 @@ Engine::Task Hotspot_VideoBoxMesh::Load_Step_Async() {
 }
 
 void Hotspot_VideoBoxMesh::Unload() {
-  HotspotElementBase::Unload();
+  HotspotElementMeshBase::Unload();
   ReturnToPool(videoBox, videoBoxMeshTemplate ? videoBoxMeshTemplate : VideoBoxTemplates::VideoBoxMesh());
   ReturnToPool(closeButton, closeButtonTemplate ? closeButtonTemplate : ElementTemplates::MeshButton());
   ReturnToPool(fastForwardButton, ButtonTemplate());
@@ -157,12 +156,12 @@ void Hotspot_VideoBoxMesh::SetShow_Impl(bool show) {
         box->UnloadVideo();
     }
   }
-  HotspotElementBase::SetShow_Impl(show);
+  HotspotElementMeshBase::SetShow_Impl(show);
 }
 
 void Hotspot_VideoBoxMesh::ActivateContent(bool show, bool immediate) {
   if (!hasVideo()) return;
-  HotspotElementBase::ActivateContent(show, immediate);
+  HotspotElementMeshBase::ActivateContent(show, immediate);
   if (auto* box = videoBox.Get()) {
     box->SetVolume(videoContent->videoVolumePercent);
     box->SetPlayVideo(show);
@@ -200,7 +199,7 @@ void Hotspot_VideoBoxUI::SetExtraHotspotData(const HotspotData& hotspotModel) {
 }
 
 void Hotspot_VideoBoxUI::Load_Step_Immediate() {
-  HotspotElementBase::Load_Step_Immediate();
+  HotspotElementUIBase::Load_Step_Immediate();
   const Engine::Prefab* prefab = videoBoxUITemplate ? videoBoxUITemplate : VideoBoxTemplates::VideoBoxUI();
   Engine::Transform* parent = parentContainer.Get() ? parentContainer.Get() : transform();
   auto* box = ObjectPoolSystem::RetrieveFromPooling<VideoBoxUIView>(prefab, parent, {0, 0, 0}, true);
@@ -214,13 +213,14 @@ void Hotspot_VideoBoxUI::Load_Step_Immediate() {
   Engine::Ref<Hotspot_VideoBoxUI> self(this);
   box->CloseRequestEvent.SubscribeFor(self, [](Hotspot_VideoBoxUI* hs) { hs->OnFeatureClose(); });
   box->SetShowCloseButton(!(m && m->hideCloseButton));
+  if (auto* switcher = contentSwitcher.Get()) switcher->SetContentBox(box->boxRectTransform.Get());
   box->SetVideoKey(videoKey);
   box->SetSpatialize(videoContent ? videoContent->audioSpatialize : true);
   videoBoxUI = box;
 }
 
 void Hotspot_VideoBoxUI::Unload() {
-  HotspotElementBase::Unload();
+  HotspotElementUIBase::Unload();
   ReturnToPool(videoBoxUI, videoBoxUITemplate ? videoBoxUITemplate : VideoBoxTemplates::VideoBoxUI());
 }
 
@@ -233,11 +233,11 @@ void Hotspot_VideoBoxUI::SetShow_Impl(bool show) {
         box->UnloadVideo();
     }
   }
-  HotspotElementBase::SetShow_Impl(show);
+  HotspotElementUIBase::SetShow_Impl(show);
 }
 
 void Hotspot_VideoBoxUI::ActivateContent(bool show, bool immediate) {
-  HotspotElementBase::ActivateContent(show, immediate);
+  HotspotElementUIBase::ActivateContent(show, immediate);
   if (auto* box = videoBoxUI.Get()) box->SetPlayVideo(show);
 }
 

@@ -11,7 +11,8 @@
 #include "engine/Task.hpp"
 #include "engine/Texture.hpp"
 #include "foundation/net/CacheKey.hpp"
-#include "hotspots/HotspotElementBase.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "hotspots/HotspotFamilies.hpp"
 
 namespace Orvanta {
 
@@ -20,22 +21,18 @@ class InteractiveMeshButton;
 class VideoBoxMeshPanel;
 class VideoBoxUIView;
 
-class Hotspot_VideoBoxMesh : public HotspotElementBase {
+class Hotspot_VideoBoxMesh : public HotspotElementMeshBase {
  public:
   static constexpr float CONTROL_SLIDER_HEIGHT = 0.64f;
   static constexpr float CONTROL_SLIDER_ITEM_WIDTH = 0.48f;
   static constexpr float CONTROL_SLIDER_ITEM_PADDING = 0.08f;
   static constexpr float CONTROL_SLIDER_TB_PADDING = 0.16f;
-  static constexpr float CLOSE_BUTTON_DELTA_Y = 0.48f;
-  static constexpr float CLOSE_BUTTON_SIZE = 0.64f;
   static constexpr int DEFAULT_FAST_SKIP_MS = 5000;
 
   const Engine::Prefab* videoBoxMeshTemplate = nullptr;        // default: VideoBoxTemplates::VideoBoxMesh()
   const Engine::Prefab* controlSlidePanelTemplate = nullptr;   // default: the content boxes' control strip
   const Engine::Prefab* controlSlideButtonTemplate = nullptr;  // default: the engine's mesh button
   const Engine::Prefab* closeButtonTemplate = nullptr;         // default: the engine's mesh button
-  // The family's content area, or parentContainer.
-  Engine::TransformRef<> contentArea;
   Engine::Ref<VideoBoxMeshPanel> videoBox;
   Engine::Ref<InteractiveMeshButton> closeButton;
   Engine::Ref<ControlSlideBehaviour> controlSlidePanel;
@@ -62,12 +59,11 @@ class Hotspot_VideoBoxMesh : public HotspotElementBase {
   void VideoPlayFinished();
 
  private:
-  Engine::Transform* VideoParent() const;
   InteractiveMeshButton* MakeControlButton(CommandType command, void (Hotspot_VideoBoxMesh::*action)());
   const Engine::Prefab* ButtonTemplate() const;
 };
 
-class Hotspot_VideoBoxUI : public HotspotElementBase {
+class Hotspot_VideoBoxUI : public HotspotElementUIBase {
  public:
   const Engine::Prefab* videoBoxUITemplate = nullptr;  // default: VideoBoxTemplates::VideoBoxUI()
   Engine::Ref<VideoBoxUIView> videoBoxUI;

@@ -6,7 +6,9 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "foundation/mesh/RoundCornerQuad.hpp"
-#include "engine/ui/Canvas.hpp"
+#include "content/EnumName.hpp"
+#include "hotspots/HotspotTemplates.hpp"
+#include "scenes/elements/MIDefineObject.hpp"
 #include "hotspots/ContentBoxTemplates.hpp"
 #include "hotspots/videobox/VideoBoxHotspots.hpp"
 #include "hotspots/videobox/VideoBoxViews.hpp"
@@ -91,22 +93,24 @@ Engine::GameObject* BuildVideoBoxUI(Engine::Transform* parent) {
 }
 
 Engine::GameObject* BuildVideoHotspotMesh(Engine::Transform* parent) {
-  Engine::GameObject* root = Engine::GameObject::Create("Hotspot_VideoBoxMesh", parent);
+  Engine::GameObject* root = Engine::GameObject::Create(VideoBoxTemplates::kVideoHotspotMesh, parent);
   root->SetActive(false);
-  Engine::GameObject* container = Engine::GameObject::Create("Container", root->transform());
-  root->AddComponent<Hotspot_VideoBoxMesh>()->parentContainer = container->transform();
+  auto* hotspot = root->AddComponent<Hotspot_VideoBoxMesh>();
+  HotspotTemplates::SetUpMeshHotspot(root, *hotspot, true);
+  hotspot->videoBoxMeshTemplate = VideoBoxTemplates::VideoBoxMesh();
+  hotspot->controlSlidePanelTemplate = ContentBoxTemplates::ControlSlide();
+  hotspot->controlSlideButtonTemplate = ElementTemplates::MeshButton();
+  hotspot->closeButtonTemplate = ElementTemplates::MeshButton();
   root->SetActive(true);
   return root;
 }
 
 Engine::GameObject* BuildVideoHotspotUI(Engine::Transform* parent) {
-  Engine::GameObject* root = Engine::GameObject::Create("Hotspot_VideoBoxUI", parent);
+  Engine::GameObject* root = Engine::GameObject::Create(VideoBoxTemplates::kVideoHotspotUI, parent);
   root->SetActive(false);
-  Engine::GameObject* canvasObject = Engine::GameObject::CreateWith<Engine::RectTransform>("Canvas", root->transform());
-  canvasObject->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
-  const float scale = ContentBoxTemplates::CanvasMetresPerPixel();
-  canvasObject->transform()->SetLocalScale({scale, scale, scale});
-  root->AddComponent<Hotspot_VideoBoxUI>()->parentContainer = canvasObject->transform();
+  auto* hotspot = root->AddComponent<Hotspot_VideoBoxUI>();
+  HotspotTemplates::SetUpCanvasHotspot(root, *hotspot, true);
+  hotspot->videoBoxUITemplate = VideoBoxTemplates::VideoBoxUI();
   root->SetActive(true);
   return root;
 }
@@ -118,6 +122,19 @@ const Engine::Prefab* VideoBoxTemplates::VideoHotspotMesh() {
 }
 const Engine::Prefab* VideoBoxTemplates::VideoHotspotUI() {
   return ElementTemplates::Ensure(kVideoHotspotUI, BuildVideoHotspotUI);
+}
+
+void VideoBoxTemplates::AddTo(MIDefineObject& table) {
+  table.SetElementTemplate(EnumName(HotspotType::videoBox), VideoHotspotMesh());
+  for (const Engine::Prefab* prefab : {VideoHotspotMesh(), VideoHotspotUI()}) table.SetElementTemplate(prefab->key(), prefab);
+}
+
+void VideoBoxTemplates::Install() {
+  static const bool installed = [] {
+    MIDefineObject::AddTemplateProvider([](MIDefineObject& table) { AddTo(table); });
+    return true;
+  }();
+  (void)installed;
 }
 
 const Engine::Prefab* VideoBoxTemplates::VideoBoxMesh() {

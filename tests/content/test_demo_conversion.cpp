@@ -379,10 +379,10 @@ TEST_F(DemoProject, GardenQuizAndModel) {
   EXPECT_FALSE(quiz.speechRecognition);
   EXPECT_EQ(quiz.speechLanguage, "en-US");
   EXPECT_EQ(quiz.questionText,
-            (TextContentModel{"How many degrees does a full panorama cover?", Color::white(), 36, Rgba(0, 0, 0, 128), 600}));
+            (TextContentModel{"How many degrees does a full panorama cover?", Color::white(), 36, Rgba(0, 0, 0, 128), 30}));
   EXPECT_EQ(quiz.answerStyle.textColor, Rgba(0x22, 0x22, 0x22));
   EXPECT_EQ(quiz.answerStyle.textSize, 28);
-  EXPECT_EQ(quiz.answerStyle.textFieldWidth, 300);
+  EXPECT_EQ(quiz.answerStyle.textFieldWidth, 12);
   EXPECT_EQ(quiz.answerStyle.textBackgroundColor, Rgba(0xEE, 0xEE, 0xEE));
   EXPECT_EQ(quiz.answerStyle.activeBackgroundColor, Rgba(0x33, 0x66, 0xFF));
   EXPECT_EQ(quiz.answerStyle.rightBackgroundColor, Rgba(0x33, 0xAA, 0x33));

@@ -153,10 +153,7 @@ TEST_F(QuizHotspotTest, ClosingDuringAPickStopsItAndHidingUnloadsCleanly) {
 
 TEST_F(QuizHotspotTest, WithoutAQuizRecordTheHotspotStaysClosedAndClosable) {
   OrvantaTest::LogCapture log;
-  for (bool mesh : {true, false}) {
-    SCOPED_TRACE(mesh ? "mesh" : "canvas");
-    QuizHotspotBase* quiz = mesh ? static_cast<QuizHotspotBase*>(Make<Hotspot_QuizBoxMesh>(QuizTemplates::QuizHotspotMesh(), QuizHotspotModel(), std::nullopt))
-                                 : Make<Hotspot_QuizBoxUI>(QuizTemplates::QuizHotspotUI(), QuizHotspotModel(), std::nullopt);
+  auto check = [&](auto* quiz) {
     ASSERT_TRUE(quiz);
     EXPECT_FALSE(quiz->contentActivated());
     quiz->OnFeatureTrigger();
@@ -165,7 +162,9 @@ TEST_F(QuizHotspotTest, WithoutAQuizRecordTheHotspotStaysClosedAndClosable) {
     quiz->OnAnswered(0, true);
     world.host.Step(5);
     HotspotTest::GiveBack(quiz);
-  }
+  };
+  check(Make<Hotspot_QuizBoxMesh>(QuizTemplates::QuizHotspotMesh(), QuizHotspotModel(), std::nullopt));
+  check(Make<Hotspot_QuizBoxUI>(QuizTemplates::QuizHotspotUI(), QuizHotspotModel(), std::nullopt));
   EXPECT_EQ(log.Count(Engine::LogType::Error, "no readable quiz record"), 2);
 
   // A record that is not a quiz reads as none too.

@@ -11,7 +11,7 @@
 #include "hotspots/videobox/VideoBoxViews.hpp"
 #include "tests/engine/test_video_media.hpp"
 #include "tests/hotspots/HotspotTestSupport.hpp"
-#include "tests/screens/offscreen_picture.hpp"
+#include "tests/support/OffscreenPicture.hpp"
 #include "xr/input/RayInputReaction.hpp"
 #include "foundation/net/CacheManager.hpp"
 

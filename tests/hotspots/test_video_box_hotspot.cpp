@@ -162,7 +162,7 @@ TEST_F(VideoHotspotTest, BoxesWithoutAVideo) {
   world.host.Step(2);
 }
 
-TEST_F(VideoHotspotTest, CanvasBoxPlaysFromTheServerAndTwoBoxesPlayAtOnce) {
+TEST_F(VideoHotspotTest, CanvasBoxPlaysFromTheServerAndHandsOverToTheMeshBox) {
   ServeClip(OrvantaVideoTest::MakeClip("hs-2s-audio.mp4", "--size 64x32 --duration 2 --rate 24 --audio"));
   auto* canvas = Make<Hotspot_VideoBoxUI>(VideoBoxTemplates::VideoHotspotUI(), VideoModel(31, false, 30));
   auto* mesh = Make<Hotspot_VideoBoxMesh>(VideoBoxTemplates::VideoHotspotMesh(), VideoModel(31, false));
@@ -171,16 +171,14 @@ TEST_F(VideoHotspotTest, CanvasBoxPlaysFromTheServerAndTwoBoxesPlayAtOnce) {
   canvas->OnFeatureTrigger();
   VideoBoxPlayer* a = canvas->videoBoxUI->playback.Get();
   VideoBoxPlayer* b = mesh->videoBox->playback.Get();
-  // Opening the mesh box closes the canvas one (one open content); both play when asked directly.
   ASSERT_TRUE(world.host.StepUntil([&] { return a->isPlaying() && a->player->GetCurrentTimeMs() > 200; }, 1500));
   EXPECT_TRUE(canvas->videoBoxUI->closeGraphicShown()) << "shown with the first frame";
-  b->SetPlayVideo(true);
-  ASSERT_TRUE(world.host.StepUntil([&] { return a->isPlaying() && b->isPlaying(); }, 1500));
+  // Opening the mesh box closes the canvas one (one open content per scene): it pauses, the other plays.
   mesh->OnFeatureTrigger();
-  world.host.Step(3);
+  ASSERT_TRUE(world.host.StepUntil([&] { return b->isPlaying(); }, 1500));
   EXPECT_FALSE(canvas->contentActivated());
   EXPECT_FALSE(a->isPlaying()) << "closing pauses";
-  EXPECT_TRUE(b->isPlaying());
+  EXPECT_TRUE(a->videoLoaded);
 }
 
 }  // namespace
