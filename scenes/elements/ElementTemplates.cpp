@@ -15,6 +15,7 @@
 #include "scenes/elements/ElementPlacement.hpp"
 #include "scenes/elements/InteractiveTriggers.hpp"
 #include "scenes/elements/MIDefineObject.hpp"
+#include "scenes/elements/MIManager.hpp"
 #include "scenes/elements/Watermark.hpp"
 
 namespace Orvanta {
@@ -49,6 +50,12 @@ constexpr float kLabelCharacterSize = 0.004f;
 struct SharedMaterials {
   std::unordered_map<std::string, Engine::MaterialPtr> byShader;
 };
+
+Engine::GameObject* BuildManager(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create(ElementTemplates::kSceneMediaInteractive, parent);
+  root->AddComponent<MIManager>();
+  return root;
+}
 
 Engine::GameObject* BuildWatermarkSprite(Engine::Transform* parent) {
   Engine::GameObject* root = Engine::GameObject::Create("WatermarkSprite", parent);
@@ -245,10 +252,12 @@ Engine::MaterialPtr ElementTemplates::SharedTransparentMaterial(const std::strin
   return material;
 }
 
+const Engine::Prefab* ElementTemplates::SceneMediaInteractive() { return Ensure(kSceneMediaInteractive, BuildManager); }
 const Engine::Prefab* ElementTemplates::WatermarkSprite() { return Ensure(kWatermarkSprite, BuildWatermarkSprite); }
 const Engine::Prefab* ElementTemplates::WatermarkText() { return Ensure(kWatermarkText, BuildWatermarkText); }
 
 void ElementTemplates::AddTo(MIDefineObject& table) {
+  SceneMediaInteractive();
   table.SetElementTemplate(EnumName(SimpleMarkerType::watermarkSprite), WatermarkSprite());
   table.SetElementTemplate(EnumName(SimpleMarkerType::watermarkText), WatermarkText());
 }

@@ -12,6 +12,7 @@ class MIDefineObject;
 
 struct ElementTemplates {
   // Template keys of the engine's own objects (as registered with Engine::Templates).
+  static constexpr const char* kSceneMediaInteractive = "SceneMediaInteractive";  // the manager
   static constexpr const char* kWatermarkSprite = "MI_WatermarkSprite";
   static constexpr const char* kWatermarkText = "MI_WatermarkText";
   static constexpr const char* kMeshButton = "MI_InteractiveMeshButton";
@@ -22,6 +23,7 @@ struct ElementTemplates {
   // Adds the interaction engine's keys to a type-key table.
   static void AddTo(MIDefineObject& table);
 
+  static const Engine::Prefab* SceneMediaInteractive();
   static const Engine::Prefab* WatermarkSprite();
   static const Engine::Prefab* WatermarkText();
   // Triggers and buttons (each root carries its trigger component).
