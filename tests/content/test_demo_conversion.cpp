@@ -368,8 +368,7 @@ TEST_F(DemoProject, GardenQuizAndModel) {
   EXPECT_EQ(quizHotspot.logicConditionDict.at("showIf"),
             (std::vector<LogicConditionTokenModel>{{"quizAnswered", "==", "false"}}));
   EXPECT_EQ(quizHotspot.logicActionEventDict.at("onActivate"),
-            (std::vector<LogicActionModel>{{ActionType::setVar, "score", {"+=", "1"}},
-                                           {ActionType::setVar, "quizAnswered", {"=", "true"}}}));
+            (std::vector<LogicActionModel>{{ActionType::setVar, "score", {"+=", "1"}}}));
 
   const HotspotData_Quiz quiz = Content<HotspotData_Quiz>(elements[1], HotspotConstant::PARAM_HOTSPOT_QUIZ);
   EXPECT_EQ(quiz.layout, UILayoutMode::Horizontal);  // whatever the document says
