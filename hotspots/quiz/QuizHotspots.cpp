@@ -270,17 +270,23 @@ Engine::Task Hotspot_QuizBoxUI::Load_Step_Async_QuizImageContent() {
   const MediaSourceUrlStruct record =
       DataContainer::instance().sceneDataManager()->GetMediaSourceMainUrl(quizModel->questionImageSourceId, MediaQualityType::raw);
   if (record.IsEmpty() || !record.IsUrlValid()) co_return;
-  auto loaded = std::make_shared<bool>(false);
+  // The wait polls a plain flag of this use: a lambda whose captures need destroying must not be a
+  // temporary of a co_await expression (g++ 12 destroys it twice).
+  questionImagePending_ = true;
+  const unsigned use = useGeneration();
   Engine::Ref<Hotspot_QuizBoxUI> self(this);
+  auto settle = [self, use] {
+    if (auto* h = self.Get(); h && h->IsSameUse(use)) h->questionImagePending_ = false;
+  };
   ZemkoLib::CacheManager::RetrieveEngineObjAsync<Engine::Texture2D>(
       record, record.fileName, this,
-      [self, loaded](const std::shared_ptr<Engine::Texture2D>& texture) {
-        *loaded = true;
+      [self, settle](const std::shared_ptr<Engine::Texture2D>& texture) {
+        settle();
         if (auto* h = self.Get(); h && texture)
           if (auto* view = h->quizBoxUI.Get()) view->SetQuestionBackground(Engine::Sprite::Create(texture, {0.5f, 0.5f}));
       },
-      [loaded](const std::string&) { *loaded = true; });
-  co_await Engine::WaitUntil([loaded] { return *loaded; });
+      [settle](const std::string&) { settle(); });
+  co_await Engine::WaitUntil([this] { return !questionImagePending_; });
 }
 
 Engine::Task Hotspot_QuizBoxUI::Load_Step_Async_ContentAudio() {

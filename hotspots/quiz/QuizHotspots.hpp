@@ -119,6 +119,9 @@ class Hotspot_QuizBoxUI : public QuizHotspotBase<HotspotElementUIBase> {
   void SetAllAnswerNoInteract() override;
   void SetAnswerGroupInteractable(bool interactable) override;
   void SetCloseButtonInteractable(bool interactable) override;
+
+ private:
+  bool questionImagePending_ = false;
 };
 
 }  // namespace Orvanta

@@ -6,7 +6,17 @@
 
 #include <string>
 
+#include <filesystem>
+
+#include "appstate/DataContainer.hpp"
+#include "appstate/LumoraCacheProcessor.hpp"
+#include "appstate/SceneDataManagerTest.hpp"
 #include "engine/Collider.hpp"
+#include "engine/render/RenderHost.hpp"
+#include "engine/ui/Widgets.hpp"
+#include "foundation/net/CacheManager.hpp"
+#include "tests/appstate/test_scene_catalog_support.hpp"
+#include "tools/content-server/ContentServer.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "scenes/elements/AudioPointController.hpp"
 #include "hotspots/quiz/QuizHotspots.hpp"
@@ -196,6 +206,42 @@ TEST_F(QuizHotspotTest, SpeechOnlyMeshQuizTakesPointerInputAfterTheGiveUp) {
   view->answerScripts[0]->answerInputReaction->Confirm();
   world.host.Step(2);
   EXPECT_EQ(hotspot->choseAnswer().size(), 1u);
+}
+
+TEST_F(QuizHotspotTest, CanvasQuizTakesItsQuestionPictureAndAFailedOneLeavesTheColour) {
+  OrvantaTest::TempDir dir;
+  std::filesystem::create_directories(dir.path / "project" / "media");
+  ASSERT_TRUE(Engine::WritePng((dir.path / "project" / "media" / "question.png").string(),
+                               std::vector<std::uint8_t>(4 * 4 * 4, 200), 4, 4));
+  Tools::ContentServerOptions options;
+  options.projectFolder = dir.path / "project";
+  options.log = [](const std::string&) {};
+  Tools::ContentServer server(options);
+  ASSERT_TRUE(server.Start());
+  ZemkoLib::CacheManager::SetCacheProcessor(std::make_shared<LumoraCacheProcessor>("demo"));
+  auto catalogue = SceneDataManagerTest::CreateInstance("demo");
+  catalogue->SetNewSceneCollectionData(OrvantaTest::MakeDoc({.start = 1,
+                                                             .scenes = {{.id = 1, .media = {50, 51}}},
+                                                             .urls = {{50, server.Url("/media/question.png")},
+                                                                      {51, server.Url("/media/missing.png")}},
+                                                             .sizes = {{50, static_cast<std::int64_t>(std::filesystem::file_size(
+                                                                                dir.path / "project" / "media" / "question.png"))}}}));
+  DataContainer::instance().InitSceneDataManager(catalogue);
+  world.host.SetRealSleepPerFrameMs(1);
+  for (int source : {50, 51}) {
+    SCOPED_TRACE(source);
+    HotspotData_Quiz quiz = Quiz(0, 0);
+    quiz.questionImageSourceId = source;
+    auto* h = HotspotTest::Place<Hotspot_QuizBoxUI>(QuizTemplates::QuizHotspotUI(), container->transform(),
+                                                   Record(QuizHotspotModel(), quiz));
+    ASSERT_TRUE(h);
+    h->SetShow(true);
+    ASSERT_TRUE(world.host.StepUntil([&] { return h->loaded(); }, 1500)) << "the load ends either way";
+    Engine::UI::Image* background = h->quizBoxUI->questionTextBackground.Get();
+    EXPECT_EQ(background->sprite != nullptr, source == 50);
+    EXPECT_EQ(background->color, source == 50 ? Engine::Color::white() : quiz.questionText.textBackgroundColor);
+    HotspotTest::GiveBack(h);
+  }
 }
 
 }  // namespace
