@@ -19,6 +19,7 @@
 #include "hotspots/HotspotTextSize.hpp"
 #include "scenes/elements/ElementTemplates.hpp"
 #include "scenes/elements/InteractiveTriggers.hpp"
+#include "scenes/elements/MISpecification.hpp"
 #include "xr/UserRigManager.hpp"
 
 namespace Orvanta {
@@ -316,6 +317,9 @@ void HotspotElementUIBase::Load_Step_Immediate() {
       switcher->SetIconTriggerBox(view->gameObject()->transformAs<Engine::RectTransform>());
   }
   if (!canvas && parentContainer) canvas = parentContainer->gameObject()->GetComponent<Engine::Canvas>();
+  // Text on far canvases is rasterised finer.
+  if (Engine::Canvas* c = canvas.Get(); c && AppFeatureOption::ExperimentFeatureOptions::MODIFY_HOTSPOT_DYNAMICPPU)
+    c->dynamicPixelsPerUnit = MISpecification::UICanvasScalerDynamicPPU(initialDistance());
 }
 
 Engine::Task HotspotElementUIBase::Load_Step_Async() {
