@@ -24,9 +24,6 @@
 #include "engine/input/Input.hpp"
 #include "engine/render/RenderHost.hpp"
 #include "foundation/io/FileManager.hpp"
-#include "hotspots/HotspotTemplates.hpp"
-#include "hotspots/quiz/QuizTemplates.hpp"
-#include "hotspots/videobox/VideoBoxTemplates.hpp"
 #include "voice/PocketSphinxRecognizer.hpp"
 #include "voice/VoiceProcessorAndroid.hpp"
 #include "foundation/io/FileStorageManager.hpp"
@@ -217,10 +214,6 @@ int main(int argc, char** argv) {
   Orvanta::EngineScenes::SetApiUrlOverride(options.apiUrl);
   Orvanta::EngineScenes::SetProjectLibraryMode(options.projectLibrary);
   Orvanta::EngineScenes::RegisterAll();
-  // The hotspot kinds answer their type keys in every scene's element table.
-  Orvanta::HotspotTemplates::Install();
-  Orvanta::QuizTemplates::Install();
-  Orvanta::VideoBoxTemplates::Install();
   if (!StartDrawing(options, error)) {
     std::fprintf(stderr, "orvanta-player: %s\n", error.c_str());
     return 1;
