@@ -51,7 +51,10 @@ class VideoHotspotTest : public ::testing::Test {
   void ServeClip(const std::string& clip) {
     fs::create_directories(dir.path / "project" / "media");
     fs::copy_file(clip, dir.path / "project" / "media" / "trailer.mp4", fs::copy_options::overwrite_existing);
-    server.emplace(Tools::ContentServerOptions{.projectFolder = dir.path / "project", .log = [](const std::string&) {}});
+    Tools::ContentServerOptions options;
+    options.projectFolder = dir.path / "project";
+    options.log = [](const std::string&) {};
+    server.emplace(options);
     ASSERT_TRUE(server->Start());
     auto catalogue = SceneDataManagerTest::CreateInstance("demo");
     catalogue->SetNewSceneCollectionData(OrvantaTest::MakeDoc(

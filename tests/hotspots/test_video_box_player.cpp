@@ -148,7 +148,10 @@ TEST_F(VideoBoxPlayerTest, StreamsFromTheContentServerWithoutACachedFile) {
   const std::string clip = OrvantaVideoTest::MakeClip("box-2s.mp4", "--size 64x32 --duration 2 --rate 24");
   fs::create_directories(dir.path / "project" / "media");
   fs::copy_file(clip, dir.path / "project" / "media" / "trailer.mp4");
-  Orvanta::Tools::ContentServer server({.projectFolder = dir.path / "project", .log = [](const std::string&) {}});
+  Orvanta::Tools::ContentServerOptions options;
+  options.projectFolder = dir.path / "project";
+  options.log = [](const std::string&) {};
+  Orvanta::Tools::ContentServer server(options);
   ASSERT_TRUE(server.Start());
 
   auto* box = MakeBox(VideoBoxFamily::canvas);
