@@ -49,16 +49,18 @@ void PlayerAudioOutput::OnFrame() {
   if (!p) return;
   Engine::AudioStreamPtr stream = p->audioStream();
   if (!stream) return;
-  auto* s = Source();
-  if (s->stream() != stream) s->SetStream(stream);
-  const bool playing = p->isPlaying();
-  if (playing && !s->isPlaying()) {
-    if (s->isPaused())
-      s->UnPause();
+  Follow(*Source(), stream, p->isPlaying());
+}
+
+void PlayerAudioOutput::Follow(Engine::AudioSource& s, const Engine::AudioStreamPtr& stream, bool playing) {
+  if (s.stream() != stream) s.SetStream(stream);
+  if (playing && !s.isPlaying()) {
+    if (s.isPaused())
+      s.UnPause();
     else
-      s->Play();
-  } else if (!playing && s->isPlaying()) {
-    s->Pause();
+      s.Play();
+  } else if (!playing && s.isPlaying()) {
+    s.Pause();
   }
 }
 

@@ -27,6 +27,9 @@ class PlayerAudioOutput : public Engine::Component {
   void OnFrame() override;
   void OnDestroy() override;
 
+  // Attaches the stream to the source and plays, pauses or resumes the source with the player.
+  static void Follow(Engine::AudioSource& source, const Engine::AudioStreamPtr& stream, bool playing);
+
  private:
   Engine::AudioSource* Source();
   Engine::Ref<Engine::AudioSource> source_;

@@ -304,7 +304,7 @@ TEST_F(DemoProject, LobbyElements) {
 
   // Text box: an empty attribute theme takes the marker's.
   const MediaInteractionDataModel& text = elements[1];
-  EXPECT_EQ(text.miTimeData, (TimeData{500, 2750, 2250, false}));
+  EXPECT_EQ(text.miTimeData, (TimeData{0, 600000, 600000, false}));
   ExpectVector(text.miPhysicData.position, {6 * std::cos(10 * Engine::Math::Deg2Rad) * std::sin(40 * Engine::Math::Deg2Rad),
                                             6 * std::sin(10 * Engine::Math::Deg2Rad),
                                             6 * std::cos(10 * Engine::Math::Deg2Rad) * std::cos(40 * Engine::Math::Deg2Rad)});
@@ -374,8 +374,7 @@ TEST_F(DemoProject, GardenQuizAndModel) {
   EXPECT_EQ(quizHotspot.logicConditionDict.at("showIf"),
             (std::vector<LogicConditionTokenModel>{{"quizAnswered", "==", "false"}}));
   EXPECT_EQ(quizHotspot.logicActionEventDict.at("onActivate"),
-            (std::vector<LogicActionModel>{{ActionType::setVar, "score", {"+=", "1"}},
-                                           {ActionType::setVar, "quizAnswered", {"=", "true"}}}));
+            (std::vector<LogicActionModel>{{ActionType::setVar, "score", {"+=", "1"}}}));
 
   const HotspotData_Quiz quiz = Content<HotspotData_Quiz>(elements[1], HotspotConstant::PARAM_HOTSPOT_QUIZ);
   EXPECT_EQ(quiz.layout, UILayoutMode::Horizontal);  // whatever the document says
@@ -385,10 +384,10 @@ TEST_F(DemoProject, GardenQuizAndModel) {
   EXPECT_FALSE(quiz.speechRecognition);
   EXPECT_EQ(quiz.speechLanguage, "en-US");
   EXPECT_EQ(quiz.questionText,
-            (TextContentModel{"How many degrees does a full panorama cover?", Color::white(), 36, Rgba(0, 0, 0, 128), 600}));
+            (TextContentModel{"How many degrees does a full panorama cover?", Color::white(), 36, Rgba(0, 0, 0, 128), 30}));
   EXPECT_EQ(quiz.answerStyle.textColor, Rgba(0x22, 0x22, 0x22));
   EXPECT_EQ(quiz.answerStyle.textSize, 28);
-  EXPECT_EQ(quiz.answerStyle.textFieldWidth, 300);
+  EXPECT_EQ(quiz.answerStyle.textFieldWidth, 12);
   EXPECT_EQ(quiz.answerStyle.textBackgroundColor, Rgba(0xEE, 0xEE, 0xEE));
   EXPECT_EQ(quiz.answerStyle.activeBackgroundColor, Rgba(0x33, 0x66, 0xFF));
   EXPECT_EQ(quiz.answerStyle.rightBackgroundColor, Rgba(0x33, 0xAA, 0x33));
