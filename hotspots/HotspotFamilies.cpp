@@ -49,7 +49,8 @@ Engine::Task LoadTriggerImageTask(HotspotElementBase* hotspot, Engine::Ref<Trigg
       }),
       hotspot->ForThisUse([ended](const std::string&) { *ended = true; }), hotspot->downloadContext());
   // Also ends when the trigger goes away: its streamer then never answers.
-  co_await Engine::WaitUntil([ended, trigger] { return *ended || !trigger.Get(); });
+  const auto endedOrGone = [ended, trigger] { return *ended || !trigger.Get(); };
+  co_await Engine::WaitUntil(endedOrGone);
 }
 
 }  // namespace

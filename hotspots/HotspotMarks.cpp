@@ -64,10 +64,11 @@ AudioPointController* MakeCanvasAudioPoint(HotspotElementUIBase& hotspot, const 
 // Loads the clip into the audio point and waits until it reports the load finished.
 Engine::Task CanvasContentAudioTask(Engine::Ref<AudioPointController> point, AudioContentModel content) {
   if (AudioPointController* p = point.Get()) p->LoadAudio(content);
-  co_await Engine::WaitUntil([point] {
+  const auto finishedOrGone = [point] {
     AudioPointController* p = point.Get();
     return !p || p->IsAudioLoadFinished();
-  });
+  };
+  co_await Engine::WaitUntil(finishedOrGone);
 }
 
 // The marker icon cannot be clicked (the kinds that have nothing to open).
@@ -245,7 +246,8 @@ Engine::Task Hotspot_ImageBoxMesh::Load_Step_Async_ContentImage() {
   box->StreamImageFromUrl(record, record.fileName, done, [done](const std::string&) mutable { done(); },
                           downloadContext());
   const Engine::Ref<ImageBoxMeshSimple> boxRef(box);
-  co_await Engine::WaitUntil([loaded, boxRef] { return *loaded || !boxRef.Get(); });
+  const auto loadedOrGone = [loaded, boxRef] { return *loaded || !boxRef.Get(); };
+  co_await Engine::WaitUntil(loadedOrGone);
   if (ImageBoxMeshSimple* shown = imageBox.Get()) {
     shown->SetSizeForTexture(false);
     ResetCloseButtonPosition();
@@ -313,7 +315,8 @@ Engine::Task Hotspot_ImageBoxUI::Load_Step_Async_ContentImage() {
         *loaded = true;
       }),
       ForThisUse([loaded](const std::string&) { *loaded = true; }), downloadContext());
-  co_await Engine::WaitUntil([loaded, viewRef] { return *loaded || !viewRef.Get(); });
+  const auto loadedOrGone = [loaded, viewRef] { return *loaded || !viewRef.Get(); };
+  co_await Engine::WaitUntil(loadedOrGone);
 }
 
 void Hotspot_ImageBoxUI::ActivateContent(bool show, bool immediate) {

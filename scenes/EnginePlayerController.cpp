@@ -146,12 +146,13 @@ Engine::Task EnginePlayerController::SeekToAction() {
   loopSeen_ = false;
   p->SetFrame(target);
   const double deadline = Engine::Time::realtimeSinceStartup() + seekTimeoutSeconds;
-  co_await Engine::WaitWhile([this, target, last, deadline] {
+  const auto seeking = [this, target, last, deadline] {
     auto* vp = player.Get();
     if (!vp || hasError || loopSeen_) return false;
     if (Engine::Time::realtimeSinceStartup() >= deadline) return false;
     return vp->frame() < target && vp->frame() < last;
-  });
+  };
+  co_await Engine::WaitWhile(seeking);
   if (auto* vp = player.Get()) vp->Pause();
   co_await Engine::NextFrame();
   if (shouldPlaying)

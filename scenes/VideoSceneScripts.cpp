@@ -206,10 +206,11 @@ bool VideoSceneScriptBase::IsLoadFinished() const {
 namespace {
 // Once the player shows a frame, the mesh gets its size and the view angle.
 Engine::Task FeedMeshParameters(Engine::Ref<VideoSceneScriptBase> scene) {
-  co_await Engine::WaitUntil([scene] {
+  const auto playingOrGone = [scene] {
     auto* s = scene.Get();
     return !s || !s->targetOpen() || (s->player.Get() && s->player->isPlaying());
-  });
+  };
+  co_await Engine::WaitUntil(playingOrGone);
   co_await Engine::NextFrame();
   while (auto* s = scene.Get()) {
     auto* p = s->player.Get();

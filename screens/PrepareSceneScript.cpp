@@ -300,10 +300,11 @@ Engine::Task PrepareSceneScript::ShowDownloadProgress(int sceneId) {
     controller->SetEnableProgressObject(true);
     controller->SetProgressPercent(0);
   }
-  co_await Engine::WaitUntil([this, sceneId] {
+  const auto downloadStarted = [this, sceneId] {
     const auto& catalogue = Catalogue();
     return !cachingFirstScreen || (catalogue && catalogue->IsSceneDownloading(sceneId, false));
-  });
+  };
+  co_await Engine::WaitUntil(downloadStarted);
   while (true) {
     const auto& catalogue = Catalogue();
     if (!catalogue || !catalogue->IsSceneDownloading(sceneId, false)) break;
@@ -318,7 +319,8 @@ Engine::Task PrepareSceneScript::DelaySwitchScene() {
   data.SetStartIsStream(dialogAnswerStreaming);
   co_await Engine::NextFrame();
   const double since = startTime;
-  co_await Engine::WaitUntil([since] { return Engine::Time::unscaledTimeAsDouble() - since >= MINIMUM_WAIT_SECONDS; });
+  const auto waitedEnough = [since] { return Engine::Time::unscaledTimeAsDouble() - since >= MINIMUM_WAIT_SECONDS; };
+  co_await Engine::WaitUntil(waitedEnough);
   if (UserHUDManager* hud = UserHUDManager::instance()) {
     hud->ClearElements();
     hud->SwitchHUDShow(false);
@@ -327,7 +329,8 @@ Engine::Task PrepareSceneScript::DelaySwitchScene() {
   UserRigManager::ShowVisualObjects(false);
   co_await Engine::NextFrame();
   const Engine::Ref<ZemkoLib::SimpleSwitchAnimationBase> fade = sceneOpenCloseAnim;
-  co_await Engine::WaitWhile([fade] { return fade && fade->isDoingAnim(); });
+  const auto fading = [fade] { return fade && fade->isDoingAnim(); };
+  co_await Engine::WaitWhile(fading);
   const std::shared_ptr<SceneDataManagerBase>& catalogue = Catalogue();
   if (const SceneDataPtr start = catalogue ? catalogue->GetStartSceneData(dialogAnswerStreaming) : nullptr)
     NavigationManager::StartLoadScene(start->id, dialogAnswerStreaming, 0, true, true, std::nullopt);

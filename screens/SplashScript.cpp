@@ -26,7 +26,8 @@ Engine::Task SplashScript::SplashSequence() {
       co_await Engine::WaitSeconds(1.f);
       SetOverlayShown(false);
     }
-    co_await Engine::WaitUntil([test] { return test && test->appCanStart; });
+    const auto canStart = [test] { return test && test->appCanStart; };
+    co_await Engine::WaitUntil(canStart);
   }
   co_await Engine::NextFrame();
   if (!waited) {

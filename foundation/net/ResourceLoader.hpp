@@ -140,7 +140,8 @@ class ResourceLoader : public ContextLoaderBase, public std::enable_shared_from_
   // The task holds the loader until it ends.
   static Engine::Task Routine(std::shared_ptr<ResourceLoader> self) {
     co_await Engine::NextFrame();
-    co_await Engine::WaitUntil([request = self->request_.get()] { return request->isDone(); });
+    const auto requestDone = [request = self->request_.get()] { return request->isDone(); };
+    co_await Engine::WaitUntil(requestDone);
     co_await Engine::NextFrame();
     self->loadedData_ = self->FromRequest();
     self->request_.reset();

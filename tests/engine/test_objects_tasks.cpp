@@ -241,9 +241,10 @@ TEST(Tasks, WaitUntilWhileAndAnotherTask) {
   bool flag = false;
   int stage = 0;
   auto waiter = [](bool* f, int* s) -> Task {
-    co_await WaitUntil([f] { return *f; });
+    const auto set = [f] { return *f; };
+    co_await WaitUntil(set);
     *s = 1;
-    co_await WaitWhile([f] { return *f; });
+    co_await WaitWhile(set);
     *s = 2;
   };
   TaskHandle w = Tasks::Start(waiter(&flag, &stage));
