@@ -77,7 +77,10 @@ UserHUDManager* UserHUDManager::CreateHUDObject() {
   world->userMessage->transform()->SetLocalPosition({0.f, 0.4f, 1.5f});
 
   Engine::GameObject* dialogObject = Engine::GameObject::Create("WorldDialogs", root->transform());
+  auto* dialogFollower = dialogObject->AddComponent<TransformFollower>();
+  dialogFollower->trackPosition = dialogFollower->trackRotation = true;
   auto* dialogs = dialogObject->AddComponent<PersistantWorldHUDManager>();
+  dialogs->camFollower = dialogFollower;
   dialogs->dialogContainer = Engine::GameObject::Create("DialogContainer", dialogObject->transform())->transform();
   dialogs->dialogContainer->SetLocalPosition({0.f, 0.f, 2.f});
   dialogs->simpleDialogTemplate = SimpleDialogMesh::DefaultTemplate();
@@ -146,6 +149,17 @@ SimpleDialogMesh* UserHUDManager::ShowSimpleDialog(const std::string& content, b
   PersistantWorldHUDManager* dialogs = persistWorldHUDManager.Get();
   if (!dialogs) return nullptr;
   return dialogs->ShowSimpleDialog(content, isTrueFalse, std::move(responseAction), okButtonText, cancelButtonText);
+}
+
+DialogHandle UserHUDManager::AskSimpleDialog(const std::string& content, bool isTrueFalse,
+                                             PersistantWorldHUDManager::OutcomeAction outcomeAction,
+                                             const std::string& okButtonText, const std::string& cancelButtonText) {
+  PersistantWorldHUDManager* dialogs = persistWorldHUDManager.Get();
+  if (!dialogs) {
+    if (outcomeAction) outcomeAction(DialogOutcome::ClosedWithoutAnswer);
+    return {};
+  }
+  return dialogs->AskSimpleDialog(content, isTrueFalse, std::move(outcomeAction), okButtonText, cancelButtonText);
 }
 
 void UserHUDManager::PushNewDialog(DialogBase* newDialog) {

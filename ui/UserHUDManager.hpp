@@ -35,6 +35,10 @@ class UserHUDManager : public Engine::Component, public IVRModeChangedListener {
   SimpleDialogMesh* ShowSimpleDialog(const std::string& content, bool isTrueFalse,
                                      SimpleDialogMesh::ClickAction responseAction, const std::string& okButtonText,
                                      const std::string& cancelButtonText);
+  // The question with one callback that also hears of a close without answer.
+  DialogHandle AskSimpleDialog(const std::string& content, bool isTrueFalse,
+                               PersistantWorldHUDManager::OutcomeAction outcomeAction, const std::string& okButtonText,
+                               const std::string& cancelButtonText);
   void PushNewDialog(DialogBase* newDialog);
   Engine::Transform* GetDialogContainer() const;
 
