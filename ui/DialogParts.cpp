@@ -4,6 +4,7 @@
 #include "engine/ui/RectTransform.hpp"
 #include "ui/DialogBase.hpp"
 #include "xr/input/RayInputReaction.hpp"
+#include "xr/ui/UIWrappers.hpp"
 
 namespace Orvanta::DialogParts {
 
@@ -12,14 +13,13 @@ namespace {
 // ---- Templates of the world dialogs (editor data) ----------------------------------------------
 // A dialog stands at its container (2 m ahead of the head, see UserHUDManager) as a world canvas of
 // kCanvasUnit metres per unit: a question dialog is 2.1 m x 1.05 m, about 55 degrees of the view.
-// Positions are of each widget's centre from the panel's centre, y up. Buttons sit on a 3 mm deep
-// box collider just in front of the panel so that every ray meets the button before the panel.
+// Positions are of each widget's centre from the panel's centre, y up. Buttons take the rays through
+// the trigger box of the UI ray wrapper over their rectangle.
 using ThemeColor = Engine::Color (*)();
 constexpr float kCanvasUnit = 0.003f;
 constexpr Engine::Vector2 kQuestionSize{700.f, 350.f};
 constexpr Engine::Vector2 kButtonSize{220.f, 70.f};
 constexpr int kButtonFontSize = 34;
-constexpr float kButtonColliderDepth = 1.f;   // canvas units
 constexpr float kButtonHoverLift = 1.25f;     // the button's colour is brightened by this while a ray rests on it
 constexpr int kDialogSortingOrder = 20;       // dialogs draw over the scene's world canvases
 constexpr ThemeColor kBackgroundColor = &DefaultMediaAssetContainer::colorDarkShade;
@@ -29,10 +29,6 @@ constexpr ThemeColor kTextColor = &DefaultMediaAssetContainer::colorLightShade;
 
 Engine::RectTransform* Rect(Engine::GameObject* go) { return go->transformAs<Engine::RectTransform>(); }
 
-Engine::Color Lifted(const Engine::Color& c) {
-  return {Engine::Math::Clamp01(c.r * kButtonHoverLift), Engine::Math::Clamp01(c.g * kButtonHoverLift),
-          Engine::Math::Clamp01(c.b * kButtonHoverLift), c.a};
-}
 
 }  // namespace
 
@@ -78,24 +74,20 @@ Button AddButton(const Panel& panel, const char* name, Engine::Vector2 position)
   Rect(out.group)->anchoredPosition = position;
   out.background = out.group->AddComponent<Engine::UI::Image>();
   out.background->color = kButtonColor();
-  out.collider = out.group->AddComponent<Engine::BoxCollider>();
-  out.collider->size = {kButtonSize.x, kButtonSize.y, kButtonColliderDepth};
-  out.collider->center = {0.f, 0.f, -kButtonColliderDepth};
-  out.reaction = out.group->AddComponent<RayInputReaction>();
+  // The widget tints its background while a ray (or the mouse) rests on it or presses it; the ray
+  // wrapper adds the trigger box over the rectangle and the ray target beside it.
+  out.button = out.group->AddComponent<Engine::UI::Button>();
+  out.button->targetGraphic = out.background;
+  out.button->colors.highlightedColor = {kButtonHoverLift, kButtonHoverLift, kButtonHoverLift, 1.f};
+  UIRayTargets::Attach(out.group);
+  out.collider = out.group->GetComponent<Engine::BoxCollider>();
+  out.reaction = out.group->GetComponent<RayInputReaction>();
   out.reaction->gazeDelayClickConfirm = true;
   Engine::GameObject* labelObject = Engine::UI::CreateUIObject("Label", out.group->transform());
   Rect(labelObject)->Stretch();
   out.label = labelObject->AddComponent<Engine::UI::Text>();
   out.label->fontSize = kButtonFontSize;
   out.label->raycastTarget = false;
-  // The button lights up while a ray rests on it.
-  Engine::Ref<Engine::UI::Image> image(out.background);
-  out.reaction->onRayInEvent.Subscribe([image] {
-    if (image) image->color = Lifted(kButtonColor());
-  });
-  out.reaction->onRayOutEvent.Subscribe([image] {
-    if (image) image->color = kButtonColor();
-  });
   return out;
 }
 

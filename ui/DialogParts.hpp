@@ -1,7 +1,8 @@
 #pragma once
 // The pieces the world dialogs are built of: a world canvas standing in front of its parent with a
 // panel that the open/close animation scales, texts, and buttons that take the gaze, controller
-// and mouse rays (a box collider over the button with its ray target, tinted while a ray is on it).
+// and mouse rays (the widget button with the UI ray wrapper: a trigger box over it, its ray target,
+// tinted while a ray is on it).
 // The HUD's question dialog and the screens' own dialogs (the prepare screen's download question)
 // share them, so every dialog looks and answers alike.
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/Object.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/Selectable.hpp"
 #include "engine/ui/Widgets.hpp"
 
 namespace Orvanta {
@@ -30,6 +32,7 @@ struct Panel {
 struct Button {
   Engine::GameObject* group = nullptr;
   Engine::UI::Image* background = nullptr;
+  Engine::UI::Button* button = nullptr;
   Engine::UI::Text* label = nullptr;
   RayInputReaction* reaction = nullptr;
   Engine::BoxCollider* collider = nullptr;
