@@ -186,16 +186,13 @@ TEST_F(Hud, ElementRecordsAreBuiltInBothGroupsInDisplayOrder) {
   EXPECT_EQ(order, (std::vector<Orvanta::CommandType>{Orvanta::CommandType::playContinue, Orvanta::CommandType::reStart,
                                                      Orvanta::CommandType::none, Orvanta::CommandType::forward}));
   EXPECT_EQ(hud->overlayHUDGroup->createdElements().size(), 4u);
-  // Three command controls centred on the bar, the stall indicator right after them.
-  const auto world = hud->worldHUDGroup->createdElements();
+  // Three command controls centred on the bar, the stall indicator right after them (their flat
+  // cells, before the bar is bent).
   auto* group = static_cast<Orvanta::UserHUDWorldGroup*>(hud->worldHUDGroup.Get());
   const float step = group->cellSize.x + group->cellGap.x;
-  std::vector<float> positions;
-  for (Orvanta::HUDControlElement* element : world) positions.push_back(element->transform()->localPosition().x / step);
-  EXPECT_FLOAT_EQ(positions[0], -1.f);
-  EXPECT_FLOAT_EQ(positions[1], 0.f);
-  EXPECT_FLOAT_EQ(positions[2], 2.f) << "the stall indicator";
-  EXPECT_FLOAT_EQ(positions[3], 1.f);
+  std::vector<float> cells;
+  for (const auto& point : group->bottomAreaCurvedView->pointList) cells.push_back(point->pointPose.position.x / step);
+  EXPECT_EQ(cells, (std::vector<float>{-1.f, 0.f, 1.f, 2.f}));
 
   hud->ClearElements();
   EXPECT_TRUE(hud->worldHUDGroup->createdElements().empty());
