@@ -8,6 +8,9 @@
 #include "offscreen_picture.hpp"
 #include "tests/xr/DeviceTestSupport.hpp"
 #include "ui/UserHUDManager.hpp"
+#include "ui/UserSettingPanel.hpp"
+#include "xr/input/RayInput.hpp"
+#include "xr/input/RayInputReaction.hpp"
 
 namespace {
 
@@ -72,6 +75,46 @@ TEST_F(HudPictures, WorldBarShowsItsControlsBelowTheViewAndTheToastAboveThem) {
   ASSERT_TRUE(toast->gameObject()->activeInHierarchy());
   EXPECT_TRUE(Near(AtWorld(toast->background->transform()->TransformPoint({0.f, toast->background->gameObject()->transformAs<Engine::RectTransform>()->rect().y + 4.f, 0.f})),
                    control, 10));
+}
+
+TEST_F(HudPictures, SettingsPanelShowsItsRowsAndItsTogglesAnswerTheRayThroughTheCursor) {
+  UserHUDManager::CreateHUDObject();
+  env.host().Step(1);
+  Engine::GameObject* canvas = Engine::UI::CreateUIObject("SettingsCanvas");
+  canvas->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
+  auto* canvasRect = canvas->transformAs<Engine::RectTransform>();
+  canvasRect->anchorMin = canvasRect->anchorMax = canvasRect->pivot = {0.5f, 0.5f};
+  canvasRect->sizeDelta = {700.f, 600.f};
+  canvas->transform()->SetLocalPosition({0.f, 0.f, 2.f});
+  canvas->transform()->SetLocalScale({0.0035f, 0.0035f, 0.0035f});
+  auto* panel = Orvanta::UserSettingPanel::DefaultTemplate()->Instantiate(canvas->transform())->GetComponent<Orvanta::UserSettingPanel>();
+  Orvanta::SettingPanelDataModel data;
+  data.showOptionEnableController = data.showOptionEnableDownloadAll = data.showOptionEnableStreaming = true;
+  data.showButtonImprint = true;
+  panel->SetSettingPanelData(data);
+  Orvanta::DataContainer::instance().userSettingData->SetEnableStreaming(true);
+  panel->ReloadContent();
+  env.host().Step(3);
+  picture.Draw("settings_panel");
+
+  EXPECT_TRUE(Near(AtWorld(panel->transform()->TransformPoint({-300.f, -250.f, 0.f})), DefaultMediaAssetContainer::colorDarkShade(), 8));
+  // The streaming toggle is on: its check mark shows; the download-all toggle is off: its plate shows.
+  auto centre = [](Engine::Component* c) { return c->transform()->position(); };
+  EXPECT_TRUE(Near(AtWorld(centre(panel->streamingToggle.Get())), DefaultMediaAssetContainer::colorPrimary(), 12));
+  EXPECT_TRUE(Near(AtWorld(centre(panel->downloadAllToggle.Get())), DefaultMediaAssetContainer::colorDarkAccent(), 12));
+  EXPECT_TRUE(panel->streamQualityGroup->activeInHierarchy());
+
+  // A ray from the eye through the download-all toggle meets its target first; confirming it (the
+  // mouse's click) turns the setting on.
+  Orvanta::RayTargetSet hits;
+  Orvanta::RayInputReaction* top = nullptr;
+  Vector3 point;
+  Orvanta::InputUtility::GetRaycastResult(Engine::Ray({0, 0, 0}, centre(panel->downloadAllToggle.Get())), 100.f, ~0,
+                                          hits, top, point);
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->gameObject(), panel->downloadAllToggle->gameObject());
+  top->Confirm();
+  EXPECT_TRUE(Orvanta::DataContainer::instance().userSettingData->enableDownloadAllMediaAtStart());
 }
 
 }  // namespace
