@@ -30,7 +30,14 @@ void UserHUDManager::OnCreate() {
   NavigationManager::hudActions = {
       .showQuitDialog =
           [](const std::function<std::string()>& text, std::function<void(bool)> onAnswer) {
-            if (UserHUDManager* hud = instance()) hud->ShowSimpleDialog(text(), true, std::move(onAnswer), "", "");
+            // A question closed without an answer (a scene change) counts as not confirmed, so
+            // navigation asks again at the next Back.
+            if (UserHUDManager* hud = instance())
+              hud->AskSimpleDialog(text(), true,
+                                   [onAnswer = std::move(onAnswer)](DialogOutcome outcome) {
+                                     if (onAnswer) onAnswer(outcome == DialogOutcome::Agree);
+                                   },
+                                   "", "");
           },
       .clearElements = [] {
         if (UserHUDManager* hud = instance()) hud->ClearElements();

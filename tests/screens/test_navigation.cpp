@@ -244,6 +244,22 @@ TEST_F(Navigation, EmptyStackAsksWhetherToQuitOnce) {
   EXPECT_TRUE(Engine::Application::isQuitting());
 }
 
+TEST_F(Navigation, QuitQuestionClosedByASceneChangeIsAskedAgainAtTheNextBack) {
+  ASSERT_TRUE(Open(1));
+  NavigationManager::DoBackClick();
+  env.host().Step(2);
+  ASSERT_NE(Dialog(), nullptr);
+  Engine::SceneManager::Register("QuitQuestionElsewhere", [] {});
+  Engine::SceneManager::LoadScene("QuitQuestionElsewhere");
+  env.host().Step(2);
+  EXPECT_EQ(Dialog(), nullptr);
+  EXPECT_FALSE(Engine::Application::isQuitting());
+  EXPECT_FALSE(Nav().exitDialogShowed()) << "the closed question counts as not confirmed";
+  NavigationManager::DoBackClick();
+  env.host().Step(2);
+  EXPECT_NE(Dialog(), nullptr);
+}
+
 TEST_F(Navigation, BackInTheSplashQuitsAtOnce) {
   Engine::SceneManager::Register(NavigationManager::SCENE_SPLASH, [] {});
   Engine::SceneManager::LoadScene(NavigationManager::SCENE_SPLASH);
