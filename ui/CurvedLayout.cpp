@@ -29,12 +29,6 @@ void CurvedLayout::OnEnable() {
     rect->SetPivot(kCentre);
 }
 
-void CurvedLayout::OnLateFrame() {
-  CalculateLayoutInputHorizontal();
-  CalculateLayoutInputVertical();
-  SetLayoutHorizontal();
-}
-
 void CurvedLayout::SetChildren() {
   for (Engine::Transform* child : LaidOutChildren()) {
     auto* rect = dynamic_cast<Engine::RectTransform*>(child);

@@ -3,18 +3,19 @@
 // on, moves them from that flat plane onto a cylinder (each row on its own horizontal circle) or a
 // hemisphere around a view centre, keeping the arc length.
 //
-// The layout system's hooks: OnEnable, CalculateLayoutInputHorizontal (takes the children over),
-// CalculateLayoutInputVertical (nothing), SetLayoutHorizontal and SetLayoutVertical (each lays
-// out). Until a layout system drives it, the group lays out in its late frame while enabled.
+// It is a layout group of the UI's layout pass: the horizontal measure takes the children over
+// (centred pivots and anchors), the vertical measure does nothing, and each axis' placement lays
+// everything out (ProcessLayout).
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "content/HotspotData.hpp"
+#include "engine/ui/Layout.hpp"
 
 namespace Orvanta::UI {
 
 enum class CurveMode { Cylinder = 0, Hemisphere = 1 };
 
-class CurvedLayout : public Engine::Component {
+class CurvedLayout : public Engine::UI::LayoutGroup {
  public:
   bool enableCurve = false;
   CurveMode curveMode = CurveMode::Cylinder;
@@ -37,6 +38,11 @@ class CurvedLayout : public Engine::Component {
   void CalculateLayoutInputVertical() {}
   void SetLayoutHorizontal() { ProcessLayout(); }
   void SetLayoutVertical() { ProcessLayout(); }
+  void CalculateLayoutInput(int axis) override {
+    if (axis == 0) CalculateLayoutInputHorizontal();
+    else CalculateLayoutInputVertical();
+  }
+  void SetLayout(int axis) override { axis == 0 ? SetLayoutHorizontal() : SetLayoutVertical(); }
 
   void ProcessLayout();
   void CalculateGridParam();
@@ -46,7 +52,6 @@ class CurvedLayout : public Engine::Component {
                                                             const Engine::Vector3& sphereCenter);
 
   void OnEnable() override;
-  void OnLateFrame() override;
 
  private:
   void SetChildren();

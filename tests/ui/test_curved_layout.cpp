@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TestHost.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "ui/CurvedLayout.hpp"
@@ -144,7 +145,12 @@ TEST_F(LayoutFixture, FlatGridCentresColumnsAndStartsTheLastRowLeft) {
     EXPECT_FLOAT_EQ(items[i]->localPosition().x, expected[i][0]) << i;
     EXPECT_FLOAT_EQ(items[i]->localPosition().y, expected[i][1]) << i;
   }
-  layout->CalculateLayoutInputHorizontal();
+  // The UI's layout pass drives it too, children taken over first.
+  static_cast<Engine::RectTransform*>(items[0])->pivot = {0.f, 1.f};
+  items[6]->SetLocalPosition({5, 5, 5});
+  Engine::Canvas::ForceUpdateCanvases();
+  EXPECT_FLOAT_EQ(items[6]->localPosition().x, -100.f);
+  EXPECT_FLOAT_EQ(items[6]->localPosition().y, -80.f);
   auto* rect = static_cast<Engine::RectTransform*>(items[0]);
   EXPECT_EQ(rect->pivot, Engine::Vector2(0.5f, 0.5f));
   EXPECT_EQ(rect->anchorMin, Engine::Vector2(0.5f, 0.5f));
