@@ -244,6 +244,22 @@ TEST_F(Navigation, EmptyStackAsksWhetherToQuitOnce) {
   EXPECT_TRUE(Engine::Application::isQuitting());
 }
 
+TEST_F(Navigation, QuitQuestionClosedByASceneChangeIsAskedAgainAtTheNextBack) {
+  ASSERT_TRUE(Open(1));
+  NavigationManager::DoBackClick();
+  env.host().Step(2);
+  ASSERT_NE(Dialog(), nullptr);
+  Engine::SceneManager::Register("QuitQuestionElsewhere", [] {});
+  Engine::SceneManager::LoadScene("QuitQuestionElsewhere");
+  env.host().Step(2);
+  EXPECT_EQ(Dialog(), nullptr);
+  EXPECT_FALSE(Engine::Application::isQuitting());
+  EXPECT_FALSE(Nav().exitDialogShowed()) << "the closed question counts as not confirmed";
+  NavigationManager::DoBackClick();
+  env.host().Step(2);
+  EXPECT_NE(Dialog(), nullptr);
+}
+
 TEST_F(Navigation, BackInTheSplashQuitsAtOnce) {
   Engine::SceneManager::Register(NavigationManager::SCENE_SPLASH, [] {});
   Engine::SceneManager::LoadScene(NavigationManager::SCENE_SPLASH);
@@ -287,7 +303,9 @@ class RunTimeState : public Navigation {
   // cleared after the pools; a closing scene clears the HUD before that.
   void ExpectCleared(int parkedHudElements) {
     EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(parkedTemplate), 0);
-    EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(Engine::Templates::Get("HUDControl_Command")), parkedHudElements);
+    EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(Engine::Templates::Get("HUDOverlayControl_Command")) +
+                  ZemkoLib::ObjectPoolSystem::ParkedCount(Engine::Templates::Get("HUDWorldControl_Command")),
+              parkedHudElements);
     EXPECT_TRUE(Orvanta::UserHUDManager::instance()->dynamicEleDataList().empty());
     EXPECT_FALSE(Orvanta::AppLogicCenter::IsKeyExist("visited"));
     EXPECT_EQ(Data().selectedSceneId, 0);
