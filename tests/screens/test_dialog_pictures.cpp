@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "appstate/DefaultMediaAssetContainer.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "screens/DownloadDialogScript.hpp"
 #include "screens/PrepareSceneScript.hpp"
@@ -32,10 +33,16 @@ class DialogPictures : public StartupFixture {
   void SetUp() override { picture_.Start(); }
   void TearDown() override { picture_.Stop(); }
 
-  // Where a world point lands in the picture (the renderer's head camera: 90 degrees, looking along +z).
+  // Where a world point lands in the picture, through the camera that draws it (the rig's head
+  // camera; without one the renderer's default head camera: 90 degrees, looking along +z).
   Engine::Vector2 Project(const Vector3& world) const {
     const float aspect = static_cast<float>(picture_.width) / static_cast<float>(picture_.height);
-    const Engine::Matrix4x4 vp = glm::perspectiveLH_NO(90.f * Engine::Math::Deg2Rad, aspect, 0.01f, 1000.f);
+    Engine::Matrix4x4 vp = glm::perspectiveLH_NO(90.f * Engine::Math::Deg2Rad, aspect, 0.01f, 1000.f);
+    for (Engine::Camera* camera : Engine::ComponentRegistry<Engine::Camera>::items())
+      if (camera->isActiveAndEnabled()) {
+        vp = camera->ProjectionMatrix(aspect) * camera->WorldToCameraMatrix();
+        break;
+      }
     const Engine::Vector4 clip = vp * Engine::Vector4(world, 1.f);
     return {(clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(picture_.width),
             (clip.y / clip.w * 0.5f + 0.5f) * static_cast<float>(picture_.height)};
