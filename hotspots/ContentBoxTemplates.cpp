@@ -40,6 +40,7 @@ constexpr float kCanvasPadding = 24.f;
 constexpr float kCanvasTitleHeight = 56.f;
 constexpr Engine::Vector2 kCanvasBoxStartSize{600.f, 337.f};
 constexpr Engine::Vector2 kCanvasCloseButtonSize{48.f, 48.f};
+constexpr float kCanvasCloseButtonGap = 8.f;
 // Colours of a reset canvas box: a dark see-through panel with white text.
 constexpr Engine::Color kCanvasBackground{0.1f, 0.1f, 0.12f, 0.9f};
 constexpr Engine::Color kCanvasText{1.f, 1.f, 1.f, 1.f};
@@ -139,8 +140,10 @@ CanvasBoxFrame MakeCanvasFrame(const char* name, Engine::Transform* parent) {
   background->color = kCanvasBackground;
   Engine::GameObject* close = Engine::UI::CreateUIObject("CloseButton", root->transform());
   auto* closeRect = close->transformAs<Engine::RectTransform>();
+  // Just outside the upper right corner: its colour (by the colour theme) is the box's own.
   closeRect->anchorMin = closeRect->anchorMax = {1, 1};
-  closeRect->pivot = {0.5f, 0.5f};
+  closeRect->pivot = {0.f, 0.f};
+  closeRect->anchoredPosition = {kCanvasCloseButtonGap, kCanvasCloseButtonGap};
   closeRect->sizeDelta = kCanvasCloseButtonSize;
   auto* closeGraphic = close->AddComponent<Engine::UI::Image>();
   closeGraphic->sprite = CloseSprite();
@@ -164,11 +167,11 @@ Engine::GameObject* BuildTextBoxMeshPanel(Engine::Transform* parent) {
   return root;
 }
 
-// The title row: along the top edge, as wide as the box less the close button.
+// The title row: along the top edge.
 Engine::UI::Text* AddTitleRow(Engine::Transform* parent) {
   Engine::UI::Text* title = AddCanvasText("Title", parent, kCanvasTitleFontSize);
   Engine::RectTransform* rt = Rect(title);
-  Inset(rt, kCanvasPadding, 0, kCanvasPadding * 2 + kCanvasCloseButtonSize.x, 0);
+  Inset(rt, kCanvasPadding, 0, kCanvasPadding, 0);
   rt->anchorMin = {0, 1};
   rt->pivot = {0.5f, 1};
   rt->sizeDelta = {rt->sizeDelta.x, kCanvasTitleHeight};
