@@ -48,8 +48,10 @@ Engine::Task LoadTriggerImageTask(HotspotElementBase* hotspot, Engine::Ref<Trigg
         if (onArrived) onArrived();
       }),
       hotspot->ForThisUse([ended](const std::string&) { *ended = true; }), hotspot->downloadContext());
-  // Also ends when the trigger goes away: its streamer then never answers.
-  co_await Engine::WaitUntil([ended, trigger] { return *ended || !trigger.Get(); });
+  // Also ends when the trigger goes away: its streamer then never answers. The condition holds
+  // only plain values: g++ 12 may destroy the temporaries of a co_await expression twice.
+  const bool* endedFlag = ended.get();
+  co_await Engine::WaitUntil([endedFlag, trigger] { return *endedFlag || !trigger.Get(); });
 }
 
 }  // namespace
@@ -199,8 +201,12 @@ void HotspotElementMeshBase::Load_Step_Immediate() {
   triggerLabel = label;
   if (label) {
     label->SetText(*labelTextContent);
-    ApplyMeshTextSize(label->textRenderer.Get(), labelTextContent->textSize, label->defaultFontSize);
-    if (Engine::TextMesh* text = label->textRenderer.Get()) text->anchor = Engine::TextAnchor::UpperCenter;
+    if (Engine::TextMesh* text = label->textRenderer.Get()) {
+      labelCharacterSize_ = text->characterSize;
+      labelAnchor_ = text->anchor;
+      ApplyMeshTextSize(text, labelTextContent->textSize, label->defaultFontSize);
+      text->anchor = Engine::TextAnchor::UpperCenter;  // hangs below the icon
+    }
     PlaceLabel();
   }
   ApplyLabelMode();
@@ -261,7 +267,8 @@ Engine::Task HotspotElementMeshBase::LoadMarkerTask() {
   Engine::Transform* parent = parentContainer.Get();
   cursorArea = HotspotFamilySteps::MakeCursorArea(*this, parent, initialTriggerSize);
   co_await Engine::NextFrame();
-  co_await LoadTriggerImageTask(this, triggerIcon, ForThisUse([this] { PlaceLabel(); }));
+  Engine::Task image = LoadTriggerImageTask(this, triggerIcon, ForThisUse([this] { PlaceLabel(); }));
+  co_await image;
 }
 
 void HotspotElementMeshBase::SetShow_Impl(bool show) {
@@ -283,7 +290,11 @@ void HotspotElementMeshBase::Unload() {
   if (InteractiveMeshButton* icon = triggerIcon.Get())
     HotspotHelper::Unload_Universal(icon, triggerIconTemplate, icon->gameObject());
   if (LabelTextMesh* label = triggerLabel.Get()) {
-    label->gameObject()->SetActive(true);  // a pooled label comes back shown
+    label->gameObject()->SetActive(true);  // a pooled label comes back shown, in its own size
+    if (Engine::TextMesh* text = label->textRenderer.Get(); text && labelCharacterSize_ > 0.f) {
+      text->characterSize = labelCharacterSize_;
+      text->anchor = labelAnchor_;
+    }
     HotspotHelper::Unload_Universal(label, triggerLabelTemplate, label->gameObject());
   }
   triggerIcon.Reset();
@@ -327,7 +338,8 @@ Engine::Task HotspotElementUIBase::Load_Step_Async() {
   cursorArea = HotspotFamilySteps::MakeCursorArea(*this, parentContainer.Get(),
                                                   view ? view->GetSize() : Engine::Vector2(0, 0));
   co_await Engine::NextFrame();
-  co_await LoadTriggerImageTask(this, triggerIcon, nullptr);
+  Engine::Task image = LoadTriggerImageTask(this, triggerIcon, nullptr);
+  co_await image;
 }
 
 void HotspotElementUIBase::SetShow_Impl(bool show) {

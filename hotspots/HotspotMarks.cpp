@@ -245,7 +245,8 @@ Engine::Task Hotspot_ImageBoxMesh::Load_Step_Async_ContentImage() {
   box->StreamImageFromUrl(record, record.fileName, done, [done](const std::string&) mutable { done(); },
                           downloadContext());
   const Engine::Ref<ImageBoxMeshSimple> boxRef(box);
-  co_await Engine::WaitUntil([loaded, boxRef] { return *loaded || !boxRef.Get(); });
+  const bool* loadedFlag = loaded.get();  // plain values only in a co_await expression (g++ 12)
+  co_await Engine::WaitUntil([loadedFlag, boxRef] { return *loadedFlag || !boxRef.Get(); });
   if (ImageBoxMeshSimple* shown = imageBox.Get()) {
     shown->SetSizeForTexture(false);
     ResetCloseButtonPosition();
@@ -313,7 +314,8 @@ Engine::Task Hotspot_ImageBoxUI::Load_Step_Async_ContentImage() {
         *loaded = true;
       }),
       ForThisUse([loaded](const std::string&) { *loaded = true; }), downloadContext());
-  co_await Engine::WaitUntil([loaded, viewRef] { return *loaded || !viewRef.Get(); });
+  const bool* loadedFlag = loaded.get();  // plain values only in a co_await expression (g++ 12)
+  co_await Engine::WaitUntil([loadedFlag, viewRef] { return *loadedFlag || !viewRef.Get(); });
 }
 
 void Hotspot_ImageBoxUI::ActivateContent(bool show, bool immediate) {
