@@ -33,6 +33,7 @@ constexpr float kMeshContentLineHeight = 0.13f;
 constexpr float kMeshPanelCorner = 0.12f;
 constexpr Engine::Vector2 kMeshPanelStartSize{1.6f, 0.9f};
 constexpr float kMeshTextDepth = -0.01f;  // texts stand this far in front of their panel
+constexpr int kMeshTextSortingOrder = 1;   // and draw after it
 // Canvas text boxes: font sizes (px), padding (px), the title row's height (px).
 constexpr int kCanvasTitleFontSize = 36;
 constexpr int kCanvasContentFontSize = 26;
@@ -77,7 +78,9 @@ Engine::TextMesh* AddMeshText(const char* name, Engine::Transform* parent, float
   text->fontSize = kMeshFontSize;
   text->characterSize = lineHeight / static_cast<float>(kMeshFontSize);
   text->anchor = Engine::TextAnchor::UpperLeft;
-  go->AddComponent<Engine::MeshRenderer>()->sharedMaterial = text->material();
+  auto* renderer = go->AddComponent<Engine::MeshRenderer>();
+  renderer->sharedMaterial = text->material();
+  renderer->sortingOrder = kMeshTextSortingOrder;  // in front of the panel it stands on
   return text;
 }
 
@@ -364,7 +367,9 @@ Engine::GameObject* BuildTextInputField(Engine::Transform* parent) {
   Engine::GameObject* focus = Engine::GameObject::Create("FocusIndicator", root->transform());
   focus->transform()->SetLocalPosition({0, 0, 0.005f});
   AddPanel(focus, {kTextFieldWidth + 0.06f, height + 0.06f}, height * 0.3f);
-  focus->GetComponent<RendererController>()->SetColor(kTextFieldFocus);
+  auto* focusColour = focus->GetComponent<RendererController>();
+  focusColour->sortingOrder = -1;  // behind the field
+  focusColour->SetColor(kTextFieldFocus);
   auto* field = root->AddComponent<TextMeshInputField>();
   const float left = -kTextFieldWidth * 0.5f + 0.1f;
   field->textComponent = AddMeshText("Text", root->transform(), kTextFieldLineHeight);
