@@ -54,7 +54,7 @@ class HotspotHelper {
   // Loads the clip into the audio point and waits, two frames at a time, until its load has
   // finished; ends at once without an audio point, and when the audio point goes away.
   static Engine::Task Load_Step_Async_ContentAudio(AudioPointController* audioPoint,
-                                                   const AudioContentModel& audioContent);
+                                                   AudioContentModel audioContent);
   // Resets the pooled component and parks its object under the template; nothing without one.
   static void Unload_Universal(ZemkoLib::IRecyclableGameObject* targetRecycle, const Engine::Prefab* prefab,
                                Engine::GameObject* target);

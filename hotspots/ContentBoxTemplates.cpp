@@ -33,6 +33,7 @@ constexpr float kMeshContentLineHeight = 0.13f;
 constexpr float kMeshPanelCorner = 0.12f;
 constexpr Engine::Vector2 kMeshPanelStartSize{1.6f, 0.9f};
 constexpr float kMeshTextDepth = -0.01f;  // texts stand this far in front of their panel
+constexpr int kMeshTextSortingOrder = 1;   // and draw after it
 // Canvas text boxes: font sizes (px), padding (px), the title row's height (px).
 constexpr int kCanvasTitleFontSize = 36;
 constexpr int kCanvasContentFontSize = 26;
@@ -40,6 +41,7 @@ constexpr float kCanvasPadding = 24.f;
 constexpr float kCanvasTitleHeight = 56.f;
 constexpr Engine::Vector2 kCanvasBoxStartSize{600.f, 337.f};
 constexpr Engine::Vector2 kCanvasCloseButtonSize{48.f, 48.f};
+constexpr float kCanvasCloseButtonGap = 8.f;
 // Colours of a reset canvas box: a dark see-through panel with white text.
 constexpr Engine::Color kCanvasBackground{0.1f, 0.1f, 0.12f, 0.9f};
 constexpr Engine::Color kCanvasText{1.f, 1.f, 1.f, 1.f};
@@ -76,7 +78,9 @@ Engine::TextMesh* AddMeshText(const char* name, Engine::Transform* parent, float
   text->fontSize = kMeshFontSize;
   text->characterSize = lineHeight / static_cast<float>(kMeshFontSize);
   text->anchor = Engine::TextAnchor::UpperLeft;
-  go->AddComponent<Engine::MeshRenderer>()->sharedMaterial = text->material();
+  auto* renderer = go->AddComponent<Engine::MeshRenderer>();
+  renderer->sharedMaterial = text->material();
+  renderer->sortingOrder = kMeshTextSortingOrder;  // in front of the panel it stands on
   return text;
 }
 
@@ -139,8 +143,10 @@ CanvasBoxFrame MakeCanvasFrame(const char* name, Engine::Transform* parent) {
   background->color = kCanvasBackground;
   Engine::GameObject* close = Engine::UI::CreateUIObject("CloseButton", root->transform());
   auto* closeRect = close->transformAs<Engine::RectTransform>();
+  // Just outside the upper right corner: its colour (by the colour theme) is the box's own.
   closeRect->anchorMin = closeRect->anchorMax = {1, 1};
-  closeRect->pivot = {0.5f, 0.5f};
+  closeRect->pivot = {0.f, 0.f};
+  closeRect->anchoredPosition = {kCanvasCloseButtonGap, kCanvasCloseButtonGap};
   closeRect->sizeDelta = kCanvasCloseButtonSize;
   auto* closeGraphic = close->AddComponent<Engine::UI::Image>();
   closeGraphic->sprite = CloseSprite();
@@ -164,11 +170,11 @@ Engine::GameObject* BuildTextBoxMeshPanel(Engine::Transform* parent) {
   return root;
 }
 
-// The title row: along the top edge, as wide as the box less the close button.
+// The title row: along the top edge.
 Engine::UI::Text* AddTitleRow(Engine::Transform* parent) {
   Engine::UI::Text* title = AddCanvasText("Title", parent, kCanvasTitleFontSize);
   Engine::RectTransform* rt = Rect(title);
-  Inset(rt, kCanvasPadding, 0, kCanvasPadding * 2 + kCanvasCloseButtonSize.x, 0);
+  Inset(rt, kCanvasPadding, 0, kCanvasPadding, 0);
   rt->anchorMin = {0, 1};
   rt->pivot = {0.5f, 1};
   rt->sizeDelta = {rt->sizeDelta.x, kCanvasTitleHeight};
@@ -361,7 +367,9 @@ Engine::GameObject* BuildTextInputField(Engine::Transform* parent) {
   Engine::GameObject* focus = Engine::GameObject::Create("FocusIndicator", root->transform());
   focus->transform()->SetLocalPosition({0, 0, 0.005f});
   AddPanel(focus, {kTextFieldWidth + 0.06f, height + 0.06f}, height * 0.3f);
-  focus->GetComponent<RendererController>()->SetColor(kTextFieldFocus);
+  auto* focusColour = focus->GetComponent<RendererController>();
+  focusColour->sortingOrder = -1;  // behind the field
+  focusColour->SetColor(kTextFieldFocus);
   auto* field = root->AddComponent<TextMeshInputField>();
   const float left = -kTextFieldWidth * 0.5f + 0.1f;
   field->textComponent = AddMeshText("Text", root->transform(), kTextFieldLineHeight);

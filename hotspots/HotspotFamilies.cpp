@@ -200,8 +200,12 @@ void HotspotElementMeshBase::Load_Step_Immediate() {
   triggerLabel = label;
   if (label) {
     label->SetText(*labelTextContent);
-    ApplyMeshTextSize(label->textRenderer.Get(), labelTextContent->textSize, label->defaultFontSize);
-    if (Engine::TextMesh* text = label->textRenderer.Get()) text->anchor = Engine::TextAnchor::UpperCenter;
+    if (Engine::TextMesh* text = label->textRenderer.Get()) {
+      labelCharacterSize_ = text->characterSize;
+      labelAnchor_ = text->anchor;
+      ApplyMeshTextSize(text, labelTextContent->textSize, label->defaultFontSize);
+      text->anchor = Engine::TextAnchor::UpperCenter;  // hangs below the icon
+    }
     PlaceLabel();
   }
   ApplyLabelMode();
@@ -262,7 +266,8 @@ Engine::Task HotspotElementMeshBase::LoadMarkerTask() {
   Engine::Transform* parent = parentContainer.Get();
   cursorArea = HotspotFamilySteps::MakeCursorArea(*this, parent, initialTriggerSize);
   co_await Engine::NextFrame();
-  co_await LoadTriggerImageTask(this, triggerIcon, ForThisUse([this] { PlaceLabel(); }));
+  Engine::Task image = LoadTriggerImageTask(this, triggerIcon, ForThisUse([this] { PlaceLabel(); }));
+  co_await image;
 }
 
 void HotspotElementMeshBase::SetShow_Impl(bool show) {
@@ -284,7 +289,11 @@ void HotspotElementMeshBase::Unload() {
   if (InteractiveMeshButton* icon = triggerIcon.Get())
     HotspotHelper::Unload_Universal(icon, triggerIconTemplate, icon->gameObject());
   if (LabelTextMesh* label = triggerLabel.Get()) {
-    label->gameObject()->SetActive(true);  // a pooled label comes back shown
+    label->gameObject()->SetActive(true);  // a pooled label comes back shown, in its own size
+    if (Engine::TextMesh* text = label->textRenderer.Get(); text && labelCharacterSize_ > 0.f) {
+      text->characterSize = labelCharacterSize_;
+      text->anchor = labelAnchor_;
+    }
     HotspotHelper::Unload_Universal(label, triggerLabelTemplate, label->gameObject());
   }
   triggerIcon.Reset();
@@ -328,7 +337,8 @@ Engine::Task HotspotElementUIBase::Load_Step_Async() {
   cursorArea = HotspotFamilySteps::MakeCursorArea(*this, parentContainer.Get(),
                                                   view ? view->GetSize() : Engine::Vector2(0, 0));
   co_await Engine::NextFrame();
-  co_await LoadTriggerImageTask(this, triggerIcon, nullptr);
+  Engine::Task image = LoadTriggerImageTask(this, triggerIcon, nullptr);
+  co_await image;
 }
 
 void HotspotElementUIBase::SetShow_Impl(bool show) {

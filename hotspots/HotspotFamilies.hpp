@@ -19,6 +19,7 @@
 #include "engine/Event.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"
+#include "engine/text/TextLayout.hpp"
 #include "foundation/util/SimpleSwitchAnimationBase.hpp"
 #include "hotspots/HotspotElementBase.hpp"
 
@@ -126,6 +127,9 @@ class HotspotElementMeshBase : public HotspotElementBase {
   // Runs in the asynchronous step: the cursor area, then the icon's picture.
   Engine::Task LoadMarkerTask();
   Engine::EventToken labelOnToken_ = 0, labelOffToken_ = 0, labelInToken_ = 0, labelOutToken_ = 0;
+  // The pooled label's own size and anchor, given back with it.
+  float labelCharacterSize_ = 0.f;
+  Engine::TextAnchor labelAnchor_ = Engine::TextAnchor::MiddleCenter;
 };
 
 class HotspotElementUIBase : public HotspotElementBase {

@@ -37,7 +37,7 @@ AudioPointController* HotspotHelper::Load_Step_Immediate_AudioPoint(const Engine
 }
 
 Engine::Task HotspotHelper::Load_Step_Async_ContentAudio(AudioPointController* audioPoint,
-                                                         const AudioContentModel& audioContent) {
+                                                         AudioContentModel audioContent) {
   if (!audioPoint) co_return;
   const Engine::Ref<AudioPointController> point(audioPoint);
   audioPoint->LoadAudio(audioContent);
