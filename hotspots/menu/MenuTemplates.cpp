@@ -1,0 +1,197 @@
+#include "hotspots/menu/MenuTemplates.hpp"
+
+#include <memory>
+
+#include "engine/Mesh.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/text/TextMesh.hpp"
+#include "foundation/mesh/RoundCornerQuad.hpp"
+#include "hotspots/menu/MenuItemMeshFadeController.hpp"
+#include "hotspots/menu/MenuItemMeshView.hpp"
+#include "scenes/RendererController.hpp"
+#include "xr/input/RayInputReaction.hpp"
+
+namespace Orvanta::MenuTemplates {
+
+namespace {
+
+using Engine::Vector2;
+using Engine::Vector3;
+
+// ---- Mesh menu item (metres; the item faces a viewer looking along +z)
+constexpr Vector2 kItemCoverSize{3.2f, 1.8f};      // 16:9, the cover fills the item
+constexpr Vector2 kItemCoverCorner{0.08f, 0.08f};
+constexpr Vector2 kItemTextBandSize{3.2f, 0.62f};  // dark band under the texts
+constexpr float kItemTextBandY = -0.59f;
+constexpr float kItemTextBandAlpha = 0.75f;
+constexpr float kItemTextLeftX = -1.5f;
+constexpr float kItemTitleY = -0.45f;
+constexpr int kItemTitleFontSize = 48;
+constexpr float kItemDescriptionY = -0.72f;
+constexpr int kItemDescriptionFontSize = 32;
+constexpr float kItemCharacterSize = 0.005f;        // metres per font pixel
+constexpr Vector3 kItemSizeTextPos{1.5f, -0.72f, -0.02f};
+constexpr Vector2 kActionButtonSize{1.0f, 0.36f};
+constexpr Vector2 kActionButtonCorner{0.18f, 0.18f};
+constexpr int kActionFontSize = 40;
+constexpr Vector3 kActionCenterPos{0.f, 0.15f, -0.03f};
+constexpr Vector3 kActionLeftPos{-0.6f, 0.15f, -0.03f};
+constexpr Vector3 kActionRightPos{0.6f, 0.15f, -0.03f};
+constexpr Vector3 kLoadingPos{0.f, 0.15f, -0.03f};
+constexpr int kLoadingFontSize = 64;
+constexpr Vector2 kProgressTrackSize{2.4f, 0.08f};
+constexpr Vector2 kProgressCorner{0.04f, 0.04f};
+constexpr Vector3 kProgressPos{0.f, -0.1f, -0.03f};
+constexpr Vector3 kPercentTextPos{0.f, 0.05f, -0.03f};
+constexpr Vector3 kCancelButtonPos{0.f, 0.45f, -0.03f};
+constexpr Vector3 kDeletePos{1.35f, 0.65f, -0.03f};
+constexpr Vector2 kDeleteSize{0.36f, 0.36f};
+constexpr float kButtonDepth = 0.02f;
+const Engine::Color kButtonColor{1.f, 1.f, 1.f, 0.9f};
+const Engine::Color kButtonTextColor{0.1f, 0.1f, 0.1f, 1.f};
+const Engine::Color kTrackColor{1.f, 1.f, 1.f, 0.35f};
+const Engine::Color kFillColor{1.f, 1.f, 1.f, 1.f};
+
+Engine::MaterialPtr QuadMaterial(const char* shader) {
+  auto material = std::make_shared<Engine::Material>(shader);
+  material->blend = Engine::BlendMode::Alpha;
+  material->cull = Engine::CullMode::Off;
+  material->renderQueue = Engine::RenderQueue::Transparent;
+  material->depthWrite = false;
+  return material;
+}
+
+struct Quad {
+  Engine::GameObject* go;
+  ZemkoLib::RoundCornerQuad* quad;
+  RendererController* rc;
+};
+
+Quad MakeQuad(const char* name, Engine::Transform* parent, Vector3 pos, Vector2 size, Vector2 corner,
+              const Engine::Color& color, const char* shader = "Unlit/Color", bool collider = false) {
+  Engine::GameObject* go = Engine::GameObject::Create(name, parent);
+  go->transform()->SetLocalPosition(pos);
+  go->AddComponent<Engine::MeshFilter>();
+  go->AddComponent<Engine::MeshRenderer>()->sharedMaterial = QuadMaterial(shader);
+  if (collider) go->AddComponent<Engine::BoxCollider>()->size = {size.x, size.y, kButtonDepth};
+  auto* quad = go->AddComponent<ZemkoLib::RoundCornerQuad>();
+  quad->quadSize = size;
+  quad->cornerSize = corner;
+  quad->UpdateMesh();
+  auto* rc = go->AddComponent<RendererController>();
+  rc->SetColor(color);
+  return {go, quad, rc};
+}
+
+Engine::TextMesh* MakeText(const char* name, Engine::Transform* parent, Vector3 pos, int fontSize,
+                           Engine::TextAnchor anchor = Engine::TextAnchor::MiddleCenter,
+                           Engine::Color color = Engine::Color::white()) {
+  Engine::GameObject* go = Engine::GameObject::Create(name, parent);
+  go->transform()->SetLocalPosition(pos);
+  auto* label = go->AddComponent<Engine::TextMesh>();
+  label->fontSize = fontSize;
+  label->characterSize = kItemCharacterSize;
+  label->anchor = anchor;
+  label->color = color;
+  return label;
+}
+
+struct ActionButton {
+  Engine::GameObject* group;
+  RayInputReaction* reaction;
+  Engine::TextMesh* label;
+  RendererController* rc;
+};
+
+ActionButton MakeActionButton(const char* name, Engine::Transform* parent, Vector3 pos, Vector2 size) {
+  const Quad q = MakeQuad(name, parent, pos, size, kActionButtonCorner, kButtonColor, "Unlit/Color", true);
+  auto* reaction = q.go->AddComponent<RayInputReaction>();
+  auto* label = MakeText("Label", q.go->transform(), {0, 0, -0.01f}, kActionFontSize, Engine::TextAnchor::MiddleCenter,
+                         kButtonTextColor);
+  return {q.go, reaction, label, q.rc};
+}
+
+Engine::GameObject* MakeAnchor(const char* name, Engine::Transform* parent, Vector3 pos) {
+  Engine::GameObject* go = Engine::GameObject::Create(name, parent);
+  go->transform()->SetLocalPosition(pos);
+  return go;
+}
+
+Engine::GameObject* BuildMeshItem(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create(kMeshItemKey, parent);
+  root->SetActive(false);  // creation hooks run once the item is complete
+  Engine::Transform* t = root->transform();
+  auto* view = root->AddComponent<MenuItemMeshView>();
+  auto* fade = root->AddComponent<MenuItemMeshFadeController>();
+
+  const Quad cover = MakeQuad("Cover", t, {0, 0, 0}, kItemCoverSize, kItemCoverCorner, Engine::Color::white(),
+                              "Unlit/Texture", true);
+  const Quad band = MakeQuad("TextBand", t, {0, kItemTextBandY, -0.01f}, kItemTextBandSize, {0, 0},
+                             {0, 0, 0, kItemTextBandAlpha});
+  band.quad->cutUL = band.quad->cutUR = false;
+  band.quad->cornerSize = kItemCoverCorner;
+  band.quad->UpdateMesh();
+  view->imageRenderController = cover.rc;
+  view->titleText = MakeText("Title", t, {kItemTextLeftX, kItemTitleY, -0.02f}, kItemTitleFontSize,
+                             Engine::TextAnchor::MiddleLeft);
+  view->descriptionText = MakeText("Description", t, {kItemTextLeftX, kItemDescriptionY, -0.02f},
+                                   kItemDescriptionFontSize, Engine::TextAnchor::MiddleLeft);
+
+  Engine::GameObject* sizeGroup = MakeAnchor("SizeGroup", t, {0, 0, 0});
+  view->sizeGroup = sizeGroup;
+  view->sizeText = MakeText("Size", sizeGroup->transform(), kItemSizeTextPos, kItemDescriptionFontSize,
+                            Engine::TextAnchor::MiddleRight);
+
+  Engine::GameObject* loading = MakeAnchor("LoadingGroup", t, {0, 0, 0});
+  view->loadingGroup = loading;
+  Engine::TextMesh* loadingText = MakeText("Busy", loading->transform(), kLoadingPos, kLoadingFontSize);
+  loadingText->text = "...";
+
+  view->centerPosGO = MakeAnchor("CenterPos", t, kActionCenterPos);
+  view->leftPosGO = MakeAnchor("LeftPos", t, kActionLeftPos);
+  view->rightPosGO = MakeAnchor("RightPos", t, kActionRightPos);
+  const ActionButton left = MakeActionButton("ActionLeft", t, kActionLeftPos, kActionButtonSize);
+  const ActionButton right = MakeActionButton("ActionRight", t, kActionRightPos, kActionButtonSize);
+  view->actionGroupLeft = left.group;
+  view->actionButtonLeft = left.reaction;
+  view->actionTextLeft = left.label;
+  view->actionGroupRight = right.group;
+  view->actionButtonRight = right.reaction;
+  view->actionTextRight = right.label;
+
+  Engine::GameObject* downloading = MakeAnchor("DownloadingGroup", t, {0, 0, 0});
+  view->downloadingGroup = downloading;
+  const Quad track = MakeQuad("ProgressBottom", downloading->transform(), kProgressPos, kProgressTrackSize,
+                              kProgressCorner, kTrackColor);
+  const Quad fill = MakeQuad("ProgressTop", downloading->transform(), kProgressPos + Vector3(0, 0, -0.005f),
+                             {0, kProgressTrackSize.y}, kProgressCorner, kFillColor);
+  view->progressBarBottom = track.quad;
+  view->progressBarTop = fill.quad;
+  view->percentText = MakeText("Percent", downloading->transform(), kPercentTextPos, kActionFontSize);
+  const ActionButton cancel = MakeActionButton("Cancel", downloading->transform(), kCancelButtonPos, kActionButtonSize);
+  view->cancelDownloadButton = cancel.reaction;
+  view->cancelText = cancel.label;
+
+  Engine::GameObject* deleteGroup = MakeAnchor("DeleteGroup", t, kDeletePos);
+  view->deleteGroup = deleteGroup;
+  const ActionButton del = MakeActionButton("Delete", deleteGroup->transform(), {0, 0, 0}, kDeleteSize);
+  del.label->text = "X";
+  view->deleteButton = del.reaction;
+
+  fade->textArray = {view->titleText, view->descriptionText, view->sizeText, loadingText, left.label, right.label,
+                     view->percentText, cancel.label, del.label};
+  fade->meshRendererCtrlArray = {cover.rc, band.rc, left.rc, right.rc, track.rc, fill.rc, cancel.rc, del.rc};
+  root->SetActive(true);
+  return root;
+}
+
+}  // namespace
+
+const Engine::Prefab* MeshItem() {
+  const Engine::Prefab* prefab = Engine::Templates::Get(kMeshItemKey);
+  return prefab ? prefab : Engine::Templates::Register(kMeshItemKey, BuildMeshItem);
+}
+
+}  // namespace Orvanta::MenuTemplates
