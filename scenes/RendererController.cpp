@@ -8,6 +8,8 @@ namespace Orvanta {
 
 namespace {
 constexpr float kAlphaOverrideThreshold = 0.995f;
+// A zoom of 0 would tile the texture infinitely; negative zooms mirror it, so both are held here.
+constexpr float kSmallestTextureScale = 0.001f;
 }
 
 void RendererController::SetTexture(Engine::TexturePtr newTexture) {
@@ -27,12 +29,12 @@ void RendererController::SetColor(const Engine::Color& newColor) {
 }
 
 void RendererController::SetTextureScale(const Engine::Vector2& newScale) {
-  textureScale = newScale;
+  textureScale = {std::max(newScale.x, kSmallestTextureScale), std::max(newScale.y, kSmallestTextureScale)};
   UpdateRenderer();
 }
 
 void RendererController::SetAlphaOverride(float newAlpha) {
-  alphaOverride_ = std::min(newAlpha, 1.f);
+  alphaOverride_ = std::clamp(newAlpha, 0.f, 1.f);
   UpdateRenderer();
 }
 
@@ -47,7 +49,7 @@ void RendererController::UpdateRenderer() {
   if (alphaOverride_ < kAlphaOverrideThreshold) targetColor_.a *= alphaOverride_;
   block.color = targetColor_;
   block.mainTexture = targetTexture;
-  const float sx = textureScale.x, sy = textureScale.y;
+  const float sx = std::max(textureScale.x, kSmallestTextureScale), sy = std::max(textureScale.y, kSmallestTextureScale);
   block.mainTextureST = {1 / sx, 1 / sy, (sx - 1) * 0.5f / sx, (sy - 1) * 0.5f / sy};
   block.sortingOrder = sortingOrder;
   propertyBlock_ = std::move(block);
@@ -60,7 +62,8 @@ void RendererController::OnDisable() {
 }
 
 void RendererController::ApplyToMeshRenderer() {
-  Engine::MeshRenderer* renderer = GetComponent<Engine::MeshRenderer>();
+  if (!myRenderer) myRenderer = GetComponent<Engine::MeshRenderer>();
+  Engine::MeshRenderer* renderer = myRenderer.Get();
   if (!renderer) return;
   Engine::MaterialPropertyBlock& target = renderer->propertyBlock();
   target.Clear();

@@ -8,6 +8,7 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "engine/Texture.hpp"
+#include "engine/render/MeshRenderer.hpp"
 
 namespace Orvanta {
 
@@ -23,14 +24,17 @@ class RendererController : public Engine::Component {
  public:
   Engine::TexturePtr targetTexture;
   Engine::Color textureColor{1, 1, 1, 1};
-  Engine::Vector2 textureScale{1, 1};  // zoom about the texture's centre; positive
+  Engine::Vector2 textureScale{1, 1};  // zoom about the texture's centre
   int sortingOrder = 0;
+  // The renderer driven; the object's own when not set.
+  Engine::Ref<Engine::MeshRenderer> myRenderer;
 
   void SetTexture(Engine::TexturePtr newTexture);
   void ClearTexture();
   void SetColor(const Engine::Color& newColor);
+  // Components below 0.001 (0 or negative) are held at 0.001.
   void SetTextureScale(const Engine::Vector2& newScale);
-  // Stored as at most 1; below 0.995 it scales the alpha.
+  // Stored within [0, 1]; below 0.995 it scales the alpha.
   void SetAlphaOverride(float newAlpha);
   // The tint's alpha is ignored (kept opaque).
   void SetNewColorTint(const Engine::Color& newColorTint);

@@ -56,6 +56,14 @@ Engine::Transform* ObjectPoolSystem::poolingParent() {
 void ObjectPoolSystem::AddToPooling(const Engine::Prefab* prefab, Engine::GameObject* obj) {
   if (!prefab || !obj || obj->IsDestroyed()) return;
   SceneQueue& queue = State().poolingGameObjectDict[prefab->id()];
+  // The same instance queued twice would be handed to two owners.
+  for (const auto& parked : queue) {
+    if (parked.Get() == obj) {
+      Engine::Debug::LogWarningFormat("ObjectPoolSystem.AddToPooling() object is pooled already, ignored. name={0}",
+                                      obj->name);
+      return;
+    }
+  }
   obj->SetActive(false);
   obj->transform()->SetParent(poolingParent(), false);
   queue.emplace_back(obj);
@@ -64,6 +72,13 @@ void ObjectPoolSystem::AddToPooling(const Engine::Prefab* prefab, Engine::GameOb
 void ObjectPoolSystem::AddToPooling(std::type_index t, std::shared_ptr<void> obj) {
   if (!obj) return;
   PlainQueue& queue = State().poolingObjectDict[t];
+  for (const auto& queued : queue) {
+    if (queued == obj) {
+      Engine::Debug::LogWarningFormat("ObjectPoolSystem.AddToPooling() object is pooled already, ignored. type={0}",
+                                      TypeName(t));
+      return;
+    }
+  }
   if (queue.size() > kPlainWarningThreshold) {
     Engine::Debug::LogWarningFormat("ObjectPoolSystem.AddToPooling() recycled objects are more than 64! check source. type={0}",
                                     TypeName(t));

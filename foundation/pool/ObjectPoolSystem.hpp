@@ -23,11 +23,13 @@ class ObjectPoolSystem {
   static Engine::Transform* poolingParent();
 
   // Parks a scene object made from the template: deactivated and moved under the pooling parent
-  // with its local placement kept. Nothing happens when either is null.
+  // with its local placement kept. Nothing happens when either is null, or when the object is
+  // parked under the template already (logged): one instance never goes to two owners.
   static void AddToPooling(const Engine::Prefab* prefab, Engine::GameObject* obj);
 
   // Queues a plain object under a type (obj must point to an object of that type); a null object is
-  // ignored. More than 64 queued objects of one type log a warning; the object is queued anyway.
+  // ignored, and so is an object that is queued already (logged). More than 64 queued objects of
+  // one type log a warning; the object is queued anyway.
   static void AddToPooling(std::type_index t, std::shared_ptr<void> obj);
   template <class T>
   static void AddToPooling(std::shared_ptr<T> obj) {

@@ -96,6 +96,20 @@ TEST_F(ObjectPoolTest, ParkedObjectsComeBackInOrderThenNewCopiesAreMade) {
   EXPECT_EQ(made, 3);
 }
 
+TEST_F(ObjectPoolTest, AnInstanceReturnedTwiceIsParkedOnceAndGoesToOneOwner) {
+  GameObject* a = Take();
+  ObjectPoolSystem::AddToPooling(&prefab, a);
+  ObjectPoolSystem::AddToPooling(&prefab, a);
+  EXPECT_EQ(ObjectPoolSystem::ParkedCount(&prefab), 1);
+  EXPECT_EQ(Take(), a);
+  EXPECT_NE(Take(), a) << "the second owner gets a new copy";
+
+  auto buffer = std::make_shared<pooltest::HitBuffer>();
+  ObjectPoolSystem::AddToPooling(buffer);
+  ObjectPoolSystem::AddToPooling(buffer);
+  EXPECT_EQ(ObjectPoolSystem::QueuedCount(typeid(pooltest::HitBuffer)), 1);
+}
+
 TEST_F(ObjectPoolTest, ParkingDeactivatesAndMovesUnderThePoolingParentKeepingLocalValues) {
   GameObject* a = Take({1, 2, 3});
   a->transform()->SetLocalScale({2, 2, 2});

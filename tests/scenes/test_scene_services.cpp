@@ -2,6 +2,8 @@
 // lives in the app state), the theme and the renderer controller.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "content/EnumName.hpp"
 #include "appstate/MediaSceneScriptBase.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -61,6 +63,33 @@ TEST(Theme, FallbackColoursUntilTheBuiltInAssetIsLoaded) {
   EXPECT_EQ(DefaultMediaAssetContainer::instance().get(), loaded) << "a second load does nothing";
 }
 
+TEST(Theme, CommandIconsAndMarksComeFromTheAssetAndAreNoneWithoutIt) {
+  AppWorld world;
+  EXPECT_EQ(DefaultMediaAssetContainer::GetTextureByCommand(CommandType::play), nullptr);
+  EXPECT_EQ(DefaultMediaAssetContainer::textureClose(), nullptr);
+  DefaultMediaAssetContainer::Load();
+  using C = DefaultMediaAssetContainer;
+  const auto& theme = *C::instance();
+  const std::pair<CommandType, Engine::TexturePtr> table[] = {
+      {CommandType::backToLibrary, theme.libraryButtonTexture}, {CommandType::previous, theme.backButtonTexture},
+      {CommandType::back, theme.backButtonTexture},             {CommandType::forward, theme.forwardButtonTexture},
+      {CommandType::home, theme.homeButtonTexture},             {CommandType::playPause, theme.playButtonTexture},
+      {CommandType::play, theme.playButtonTexture},             {CommandType::pause, theme.pauseButtonTexture},
+      {CommandType::fastForward, theme.fastForwardButtonTexture},
+      {CommandType::fastBackward, theme.fastBackwardButtonTexture}};
+  for (const auto& [type, texture] : table) {
+    EXPECT_NE(texture, nullptr) << EnumName(type) << ": the built-in picture is there";
+    EXPECT_EQ(C::GetTextureByCommand(type), texture) << EnumName(type);
+  }
+  EXPECT_NE(C::GetTextureByCommand(CommandType::play), C::GetTextureByCommand(CommandType::pause));
+  for (CommandType none : {CommandType::none, CommandType::clearWatchCount, CommandType::reStart, CommandType::audioVolume,
+                           CommandType::playContinue, CommandType::playbackSpeed, CommandType::playbackPosition})
+    EXPECT_EQ(C::GetTextureByCommand(none), nullptr) << EnumName(none);
+  EXPECT_NE(C::textureClose(), nullptr);
+  EXPECT_NE(C::textureSuccess(), nullptr);
+  EXPECT_NE(C::textureFail(), nullptr);
+}
+
 class RendererControllerTest : public ::testing::Test {
  protected:
   RendererControllerTest() { controller = Engine::GameObject::Create("Renderer")->AddComponent<RendererController>(); }
@@ -69,11 +98,12 @@ class RendererControllerTest : public ::testing::Test {
 };
 
 TEST_F(RendererControllerTest, AlphaOverrideScalesOnlyBelowTheThreshold) {
-  const std::pair<float, float> cases[] = {{0.996f, 0.8f}, {0.5f, 0.4f}, {3.f, 0.8f}, {0.f, 0.f}};
+  const std::pair<float, float> cases[] = {{0.996f, 0.8f}, {0.5f, 0.4f}, {3.f, 0.8f}, {0.f, 0.f}, {-0.5f, 0.f}};
   for (const auto& [alpha, expected] : cases) {
     controller->textureColor = {1, 1, 1, 0.8f};
     controller->SetAlphaOverride(alpha);
     EXPECT_LE(controller->alphaOverride(), 1.f);
+    EXPECT_GE(controller->alphaOverride(), 0.f);
     EXPECT_FLOAT_EQ(controller->targetColor().a, expected) << alpha;
     EXPECT_FLOAT_EQ(controller->properties()->color.a, expected) << alpha;
   }
@@ -91,6 +121,12 @@ TEST_F(RendererControllerTest, ColourTimesOpaqueTintAndTextureScaleAboutTheCentr
   EXPECT_EQ(controller->properties()->mainTextureST, Engine::Vector4(0.5f, 0.5f, 0.25f, 0.25f));
   controller->ClearTexture();
   EXPECT_EQ(controller->properties()->mainTextureST, Engine::Vector4(1, 1, 0, 0));
+  controller->SetTextureScale({0, -2});
+  const Engine::Vector4 st = controller->properties()->mainTextureST;
+  EXPECT_TRUE(std::isfinite(st.x) && std::isfinite(st.y) && std::isfinite(st.z) && std::isfinite(st.w))
+      << "a zero or negative scale is held at a small positive one";
+  EXPECT_GT(st.x, 0.f);
+  controller->ClearTexture();
 
   controller->SetEnabled(false);
   EXPECT_FALSE(controller->properties().has_value()) << "a disabled controller overrides nothing";

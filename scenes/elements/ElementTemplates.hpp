@@ -1,0 +1,31 @@
+#pragma once
+// The templates of the interaction engine's elements, triggers and buttons, and their entries in
+// the default type-key table. Their layout values sit together at the top of ElementTemplates.cpp.
+#include <string>
+
+#include "engine/Object.hpp"
+#include "engine/render/Material.hpp"
+
+namespace Orvanta {
+
+class MIDefineObject;
+
+struct ElementTemplates {
+  // Template keys of the engine's own objects (as registered with Engine::Templates).
+  static constexpr const char* kWatermarkSprite = "MI_WatermarkSprite";
+  static constexpr const char* kWatermarkText = "MI_WatermarkText";
+
+  // Adds the interaction engine's keys to a type-key table.
+  static void AddTo(MIDefineObject& table);
+
+  static const Engine::Prefab* WatermarkSprite();
+  static const Engine::Prefab* WatermarkText();
+
+  // A material of the shader for see-through surfaces that many elements share (one per shader
+  // name in a runtime); their renderer controllers override colour and texture per renderer.
+  static Engine::MaterialPtr SharedTransparentMaterial(const std::string& shader);
+  // Registers the template under the key in the current runtime unless it is there already.
+  static const Engine::Prefab* Ensure(const char* key, Engine::Prefab::Factory factory);
+};
+
+}  // namespace Orvanta
