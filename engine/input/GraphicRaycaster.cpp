@@ -38,6 +38,31 @@ bool BlockedAbove(const Transform* canvasTransform) {
 
 bool IsOverlay(const Canvas* c) { return c->renderMode == RenderMode::ScreenSpaceOverlay; }
 
+bool ClipsChildren(const GameObject* go) {
+  for (const auto& c : go->components())
+    if (!c->IsDestroyed() && c->enabled() && (dynamic_cast<const RectMask2D*>(c.get()) || dynamic_cast<const Mask*>(c.get())))
+      return true;
+  return false;
+}
+
+// The box around a rect in the canvas's space.
+Rect BoxIn(const RectTransform& rt, const Matrix4x4& toCanvas) {
+  const auto corners = rt.GetLocalCorners();
+  Vector2 lo(toCanvas * Vector4(corners[0], 1.f)), hi = lo;
+  for (const Vector3& c : corners) {
+    const Vector2 p(toCanvas * Vector4(c, 1.f));
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+
 }  // namespace
 
 Canvas* GraphicRaycaster::canvas() const { return GetComponent<Canvas>(); }
@@ -68,11 +93,14 @@ void GraphicRaycaster::CastInCanvasSpace(const Vector3& origin, const Vector3& d
   const Matrix4x4& canvasWorld = root->localToWorldMatrix();
   const Matrix4x4 canvasInv = glm::inverse(canvasWorld);
   int depth = 0;
+  // Masks (RectMask2D, Mask) clip what rays hit below them, as they clip what is drawn.
   struct Item {
     const Transform* t;
     bool blockedAbove;
+    bool clip;
+    Rect clipRect;  // in the canvas's space
   };
-  std::vector<Item> stack{{root, BlockedAbove(root)}};
+  std::vector<Item> stack{{root, BlockedAbove(root), false, {}}};
   while (!stack.empty()) {
     const Item item = stack.back();
     stack.pop_back();
@@ -83,12 +111,18 @@ void GraphicRaycaster::CastInCanvasSpace(const Vector3& origin, const Vector3& d
       if (auto* nested = go->GetComponent<GraphicRaycaster>(); nested && nested->enabled()) continue;
     const bool blocked = BlockedBelow(go, item.blockedAbove);
     const int myDepth = depth++;
+    const auto* rt = dynamic_cast<const RectTransform*>(item.t);
+    bool clip = item.clip;
+    Rect clipRect = item.clipRect;
+    if (rt && ClipsChildren(go)) {
+      const Rect box = BoxIn(*rt, canvasInv * rt->localToWorldMatrix());
+      clipRect = clip ? Intersect(clipRect, box) : box;
+      clip = true;
+    }
     // Children in reverse so the first child is visited (and numbered) first.
     const auto& kids = item.t->children();
-    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, blocked});
-    if (blocked) continue;
-    const auto* rt = dynamic_cast<const RectTransform*>(item.t);
-    if (!rt) continue;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back({*it, blocked, clip, clipRect});
+    if (blocked || !rt) continue;
     for (Graphic* g : go->GetComponents<Graphic>()) {
       if (!g->raycastTarget || !g->isActiveAndEnabled()) continue;
       const Matrix4x4 toGraphic = glm::inverse(canvasInv * rt->localToWorldMatrix());
@@ -101,6 +135,12 @@ void GraphicRaycaster::CastInCanvasSpace(const Vector3& origin, const Vector3& d
       const Vector3 p = lo + ld * t;
       const Rect r = rt->rect();
       if (p.x < r.x || p.y < r.y || p.x > r.x + r.width || p.y > r.y + r.height) continue;
+      if (clip) {
+        const Vector3 inCanvas(canvasInv * rt->localToWorldMatrix() * Vector4(p.x, p.y, 0.f, 1.f));
+        if (inCanvas.x < clipRect.x || inCanvas.y < clipRect.y || inCanvas.x > clipRect.x + clipRect.width ||
+            inCanvas.y > clipRect.y + clipRect.height)
+          continue;  // masked away
+      }
       GraphicHit hit;
       hit.graphic = g;
       hit.canvas = cv;

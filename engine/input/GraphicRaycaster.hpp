@@ -9,6 +9,8 @@
 // group whose blocksRaycasts is off makes the graphics below it transparent to rays, up to a group
 // below it that has ignoreParentGroups set (which then decides by its own blocksRaycasts).
 //
+// A graphic below a mask (RectMask2D or Mask) is hit only inside the mask's rectangle.
+//
 // A canvas nested in another with a raycaster of its own is left to that raycaster.
 //
 // Hits come front to back: screen overlays first (higher sortingOrder first), then world canvases

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/Layout.hpp"
 
 namespace Engine {
 
@@ -125,6 +126,7 @@ void LayoutPass::Run() {
   static std::uint64_t pass = 0;
   ++pass;
   Canvas::FitScreenCanvases();
+  UI::RunLayoutControllers();
   // Each rect is placed once, after the rects above it, whatever the registry's order.
   InstanceList<RectTransform>::ForEach([](RectTransform* rt) { LayoutPassAccess::Place(rt, pass); });
 }

@@ -86,7 +86,8 @@ class RectTransform : public Transform {
 namespace UI {
 
 // The layout pass over every rect-transform tree (those under a parent that is not a rect
-// transform are roots of their own). Screen canvases are fitted to the device's screen first.
+// transform are roots of their own). Screen canvases are fitted to the device's screen first,
+// then the layout groups and content size fitters (Layout.hpp) write the rects they control.
 struct LayoutPass {
   static void Run();
   // Only the tree below root (root included).

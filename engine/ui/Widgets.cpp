@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/Time.hpp"
 #include "engine/VertexHelper.hpp"
 #include "engine/ui/RectTransform.hpp"
 
@@ -99,10 +100,11 @@ std::shared_ptr<const Mesh> Graphic::UpdateDrawMesh(const Matrix4x4& localToCanv
   now.rect = LocalRect(*this);
   now.color = color;
   now.alpha = alpha;
+  now.tint = tintColor();
   now.content = ContentKey();
   now.dirty = dirtyCount_;
   const bool same = builtValid_ && !hasEffects && now.localToCanvas == built_.localToCanvas &&
-                    now.rect == built_.rect && now.color == built_.color && now.alpha == built_.alpha &&
+                    now.rect == built_.rect && now.color == built_.color && now.alpha == built_.alpha && now.tint == built_.tint &&
                     now.content == built_.content && now.dirty == built_.dirty;
   if (same) return builtEmpty_ ? nullptr : drawMesh_;
 
@@ -115,7 +117,7 @@ std::shared_ptr<const Mesh> Graphic::UpdateDrawMesh(const Matrix4x4& localToCanv
   }
   built_ = now;
   builtValid_ = true;
-  builtEmpty_ = vh.currentIndexCount() == 0;
+  builtEmpty_ = vh.currentIndexCount() == 0 || now.tint.a * alpha <= 0.f;
   if (builtEmpty_) return nullptr;
 
   // To canvas units, with the group's alpha in the vertex colours.
@@ -129,11 +131,16 @@ std::shared_ptr<const Mesh> Graphic::UpdateDrawMesh(const Matrix4x4& localToCanv
   Mesh& mesh = *drawMesh_;
   mesh.Clear();
   mesh.SetVertices(positions);
-  if (alpha < 1.f) {
+  // The tint and the groups' alpha multiply the vertex colours.
+  const Color m{now.tint.r, now.tint.g, now.tint.b, now.tint.a * alpha};
+  if (m != Color::white()) {
+    const auto scale = [](std::uint8_t c, float f) {
+      return static_cast<std::uint8_t>(std::clamp(static_cast<float>(c) * f + 0.5f, 0.f, 255.f));
+    };
     for (int i = 0; i < vh.currentVertCount(); ++i) {
       UIVertex v;
       vh.PopulateUIVertex(v, i);
-      v.color.a = static_cast<std::uint8_t>(std::clamp(v.color.a * alpha + 0.5f, 0.f, 255.f));
+      v.color = {scale(v.color.r, m.r), scale(v.color.g, m.g), scale(v.color.b, m.b), scale(v.color.a, m.a)};
       vh.SetUIVertex(v, i);
     }
   }
@@ -141,6 +148,28 @@ std::shared_ptr<const Mesh> Graphic::UpdateDrawMesh(const Matrix4x4& localToCanv
   mesh.SetUVs(vh.uv0());
   mesh.SetTriangles(vh.indices());
   return drawMesh_;
+}
+
+void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB) {
+  const Color now = tintColor();
+  if (!useRGB) target.r = now.r, target.g = now.g, target.b = now.b;
+  if (!useAlpha) target.a = now.a;
+  fade_.from = now;
+  fade_.to = target;
+  fade_.unscaled = ignoreTimeScale;
+  fade_.start = ignoreTimeScale ? Time::unscaledTimeAsDouble() : Time::timeAsDouble();
+  fade_.duration = std::max(0.f, duration);
+}
+
+void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
+  CrossFadeColor({1, 1, 1, alpha}, duration, ignoreTimeScale, true, false);
+}
+
+Color Graphic::tintColor() const {
+  if (fade_.duration <= 0.f) return fade_.to;
+  const double now = fade_.unscaled ? Time::unscaledTimeAsDouble() : Time::timeAsDouble();
+  const float t = static_cast<float>((now - fade_.start) / fade_.duration);
+  return t >= 1.f ? fade_.to : Color::Lerp(fade_.from, fade_.to, t);
 }
 
 // ---- Image --------------------------------------------------------------------------------------

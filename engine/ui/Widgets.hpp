@@ -53,6 +53,15 @@ class Graphic : public Component {
   // The geometry is built again at the next draw (for changes the graphic cannot see itself).
   void SetVerticesDirty() { ++dirtyCount_; }
 
+  // A tint multiplied into the colour as drawn, faded from its present value to target over
+  // duration seconds (0: at once) of unscaled or scaled time; color itself is left alone. Without
+  // useAlpha the tint's alpha stays, without useRGB its red, green and blue stay. Selectables tint
+  // their target graphic by state with it; toggles fade their check mark in and out.
+  void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB = true);
+  void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+  // The tint now (white when never faded).
+  Color tintColor() const;
+
   // The graphic's mesh in canvas units, its vertex colours' alpha multiplied by alpha; null when
   // there is nothing to draw. Reuses the same mesh object and buffers from frame to frame.
   std::shared_ptr<const Mesh> UpdateDrawMesh(const Matrix4x4& localToCanvas, float alpha);
@@ -70,6 +79,7 @@ class Graphic : public Component {
     Rect rect{};
     Color color{};
     float alpha = -1.f;
+    Color tint{};
     std::uint64_t content = 0;
     std::uint32_t dirty = 0;
   };
@@ -80,6 +90,13 @@ class Graphic : public Component {
   bool builtValid_ = false;
   bool builtEmpty_ = true;
   std::uint32_t dirtyCount_ = 0;
+  struct Fade {
+    Color from = Color::white(), to = Color::white();
+    double start = 0.0;
+    float duration = 0.f;
+    bool unscaled = true;
+  };
+  Fade fade_;
 };
 
 // Rewrites the vertex buffer of the graphic on the same object each time it is built.
