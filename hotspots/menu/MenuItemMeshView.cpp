@@ -4,6 +4,8 @@
 #include "appstate/DefaultMediaAssetContainer.hpp"
 #include "engine/Format.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
+#include "foundation/util/ZemkoLibUtility.hpp"
+#include "scenes/elements/MIManager.hpp"
 
 namespace Orvanta {
 
@@ -36,6 +38,10 @@ void MenuItemMeshView::OnCreate() {
 }
 
 void MenuItemMeshView::SetView(const MenuElementItemDataModel& entry, SceneDataPtr scene, PlayAction playAction) {
+  if (ZemkoLib::StreamerMeshImage* streamer = imageStreamer.Get()) {
+    streamer->ClearContent();
+    streamer->SetContext(MIManager::instance() ? static_cast<Engine::Component*>(MIManager::instance()) : this);
+  }
   if (RendererController* cover = imageRenderController.Get()) {
     cover->ClearTexture();
     cover->SetColor(DefaultMediaAssetContainer::colorDarkShade());
@@ -48,8 +54,33 @@ void MenuItemMeshView::SetView(const MenuElementItemDataModel& entry, SceneDataP
 }
 
 void MenuItemMeshView::StartLoadItem_RetrieveCover(const MediaSourceUrlStruct& record) {
-  (void)record;
-  isReadyToShow_ = true;
+  ZemkoLib::StreamerMeshImage* streamer = imageStreamer.Get();
+  if (!streamer || record.IsEmpty()) {
+    isReadyToShow_ = true;
+    return;
+  }
+  const Engine::Ref<MenuItemMeshView> self(this);
+  streamer->StartRetrieveImage(
+      record, record.fileName,
+      [self] {
+        MenuItemMeshView* view = self.Get();
+        if (!view) return;
+        ZemkoLib::StreamerMeshImage* s = view->imageStreamer.Get();
+        const Engine::TexturePtr texture = s ? s->GetTexture() : nullptr;
+        RendererController* cover = view->imageRenderController.Get();
+        if (texture && cover && texture->height() > 0) {
+          const Engine::Vector2 scale = ZemkoLib::ZemkoLibUtility::ScaleContainerToTargetAspectRatio(
+              kCoverAspect, static_cast<float>(texture->width()) / static_cast<float>(texture->height()),
+              ZemkoLib::ScreenMatchMode::Expand);
+          cover->SetColor(Engine::Color::white());
+          cover->SetTexture(texture);
+          cover->SetTextureScale(scale);
+        }
+        view->isReadyToShow_ = true;
+      },
+      [self](const std::string&) {
+        if (MenuItemMeshView* view = self.Get()) view->isReadyToShow_ = true;
+      });
 }
 
 void MenuItemMeshView::SwitchStatus(MenuMediaItemStatus status) {

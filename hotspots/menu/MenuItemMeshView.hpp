@@ -8,6 +8,7 @@
 #include "engine/Object.hpp"
 #include "engine/text/TextMesh.hpp"
 #include "foundation/mesh/RoundCornerQuad.hpp"
+#include "foundation/net/ContentStreamers.hpp"
 #include "hotspots/menu/MenuItemViewBase.hpp"
 #include "scenes/RendererController.hpp"
 #include "xr/input/RayInputReaction.hpp"
@@ -19,6 +20,7 @@ class MenuItemMeshView : public MenuItemViewBase {
   enum class ActionLayout : std::int32_t { none = 0, half = 1, leftOnly = 2, rightOnly = 3 };
 
   Engine::Ref<Engine::TextMesh> titleText, descriptionText;
+  Engine::Ref<ZemkoLib::StreamerMeshImage> imageStreamer;
   Engine::Ref<RendererController> imageRenderController;
   Engine::Ref<Engine::GameObject> loadingGroup, downloadingGroup, deleteGroup, sizeGroup;
   Engine::Ref<Engine::GameObject> centerPosGO, leftPosGO, rightPosGO;
@@ -37,6 +39,8 @@ class MenuItemMeshView : public MenuItemViewBase {
   void SetActionLayout(ActionLayout layout, const std::string& leftText, const std::string& rightText,
                        std::function<void()> leftAction, std::function<void()> rightAction);
   ActionLayout actionLayout() const { return actionLayout_; }
+
+  static constexpr float kCoverAspect = 16.f / 9.f;
 
  protected:
   void StartLoadItem_RetrieveCover(const MediaSourceUrlStruct& record) override;

@@ -4,6 +4,7 @@
 #include "content/APICommunicationService.hpp"
 #include "content/AppUtility.hpp"
 #include "engine/Log.hpp"
+#include "scenes/elements/MIManager.hpp"
 
 namespace Orvanta {
 
@@ -17,6 +18,11 @@ SceneDataManagerBase* Catalogue() {
   return catalogue.get();
 }
 }  // namespace
+
+Engine::Component* MenuItemViewBase::TaskContext() {
+  if (MIManager* manager = MIManager::instance()) return manager;
+  return this;
+}
 
 void MenuItemViewBase::ResetValue() {
   resetView_ = false;

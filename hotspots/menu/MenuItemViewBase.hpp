@@ -82,8 +82,8 @@ class MenuItemViewBase : public Engine::Component, public ZemkoLib::IRecyclableO
 
   void CallPlay(bool streaming);
   void OutputError(int errorId, const std::string& userMsg, const std::string& techMsg, const std::string& stackTrace);
-  // The catalogue's task context: the item itself.
-  Engine::Component* TaskContext() { return this; }
+  // The catalogue's task context: the open scene's interaction manager, else the item.
+  Engine::Component* TaskContext();
   // Callbacks of a request made for the current binding; older ones are dropped.
   template <class F>
   auto ForThisBinding(F f) {

@@ -134,6 +134,7 @@ Engine::GameObject* BuildMeshItem(Engine::Transform* parent) {
   band.quad->cornerSize = kItemCoverCorner;
   band.quad->UpdateMesh();
   view->imageRenderController = cover.rc;
+  view->imageStreamer = cover.go->AddComponent<ZemkoLib::StreamerMeshImage>();
   view->titleText = MakeText("Title", t, {kItemTextLeftX, kItemTitleY, -0.02f}, kItemTitleFontSize,
                              Engine::TextAnchor::MiddleLeft);
   view->descriptionText = MakeText("Description", t, {kItemTextLeftX, kItemDescriptionY, -0.02f},

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "appstate/DefaultMediaAssetContainer.hpp"
 #include "engine/Log.hpp"
+#include "foundation/util/ZemkoLibUtility.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
 #include "hotspots/menu/MenuItemMeshView.hpp"
 #include "hotspots/menu/MenuTemplates.hpp"
@@ -18,8 +21,23 @@
 #include "tests/support/LogCapture.hpp"
 #include "tools/content-server/Fault.hpp"
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+
 namespace OrvantaTest {
 namespace {
+
+void AppendBytes(void* context, void* data, int size) {
+  static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+}
+// A PNG of one colour.
+std::string MakePng(int width, int height, std::uint32_t rgba) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), rgba);
+  std::string out;
+  stbi_write_png_to_func(&AppendBytes, &out, width, height, 4, pixels.data(), width * 4);
+  return out;
+}
 
 namespace fs = std::filesystem;
 using Orvanta::MenuElementItemDataModel;
@@ -313,6 +331,37 @@ TEST_F(MenuItems, HiddenItemResumesItsWatcherWhenShownAgain) {
   item->gameObject()->SetActive(true);
   EXPECT_TRUE(item->downloadWatcherRunning());
   ASSERT_TRUE(StepUntilStatus(item, Status::Downloaded));
+}
+
+TEST_F(MenuItems, CoverComesFromTheThumbRecordAndFillsTheSixteenByNineQuad) {
+  Serve(1, 2000);
+  Merge({.scenes = {{1, {1}}}});
+  std::ofstream(world.Path("server/media/cover.png"), std::ios::binary) << MakePng(40, 10, 0xff0000ffu);
+  Orvanta::MediaSourceData cover(50, Orvanta::MediaSourceType::image, "cover.png", Orvanta::MediaViewType::sphere,
+                                 Orvanta::MediaStereoType::none);
+  cover.urls[Orvanta::MediaQualityType::thumb] = server->Url("/media/cover.png");
+  catalogue->AddMediaSourceData(cover);
+
+  MenuItemMeshView* item = NewItem();
+  MenuElementItemDataModel entry(1, "Covered");
+  entry.coverImageMediaId = 50;
+  item->SetView(entry, catalogue->GetSceneData(1, false), nullptr);
+  EXPECT_FALSE(item->isReadyToShow());
+  EXPECT_EQ(item->imageRenderController->targetColor(), Orvanta::DefaultMediaAssetContainer::colorDarkShade());
+  ASSERT_TRUE(world.host.StepUntil([&] { return item->isReadyToShow(); }, 20000));
+  Orvanta::RendererController* rc = item->imageRenderController.Get();
+  ASSERT_TRUE(rc->targetTexture);
+  EXPECT_EQ(rc->targetTexture->width(), 40);
+  EXPECT_EQ(rc->targetColor(), Engine::Color::white());
+  const Engine::Vector2 scale =
+      ZemkoLib::ZemkoLibUtility::ScaleContainerToTargetAspectRatio(16.f / 9.f, 4.f, ZemkoLib::ScreenMatchMode::Expand);
+  EXPECT_EQ(rc->textureScale, scale);
+
+  // Rebound without a cover: the dark shade again, ready at once.
+  item->SetView(MenuElementItemDataModel(1, "Plain"), catalogue->GetSceneData(1, false), nullptr);
+  EXPECT_TRUE(item->isReadyToShow());
+  EXPECT_EQ(rc->targetColor(), Orvanta::DefaultMediaAssetContainer::colorDarkShade());
+  EXPECT_FALSE(rc->targetTexture);
 }
 
 // ---- list shaping and availability
