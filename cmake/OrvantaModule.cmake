@@ -15,7 +15,8 @@ endfunction()
 
 # orv_test(NAME folder DEPS ...): one test program per folder under tests/; its tests carry the
 # folder's name as their ctest label (ctest -L engine). Tests hear through OpenAL Soft's loopback
-# device, and OpenAL opens no sound server or card (only its null output).
+# device, and OpenAL opens no sound server or card (only its null output); no test starts the system
+# browser (ORV_NO_BROWSER).
 function(orv_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -28,7 +29,7 @@ function(orv_test name)
   # entry of a list-valued ENVIRONMENT property (CMake before 3.27).
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
     ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR} ORV_BINARY_DIR=${PROJECT_BINARY_DIR}
-    ORV_AUDIO_DEVICE=loopback ALSOFT_DRIVERS=null)
+    ORV_AUDIO_DEVICE=loopback ALSOFT_DRIVERS=null ORV_NO_BROWSER=1)
   get_filename_component(label ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 LABELS ${label})
 endfunction()

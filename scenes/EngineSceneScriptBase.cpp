@@ -3,28 +3,9 @@
 #include "content/AppUtility.hpp"
 #include "engine/Log.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
+#include "scenes/ModelObjects.hpp"
 
 namespace Orvanta {
-
-namespace {
-Engine::GameObject* Build(const Engine::ModelNode& node, const Engine::ModelData& model, Engine::Transform* parent) {
-  auto* go = Engine::GameObject::Create(node.name.empty() ? "Node" : node.name, parent);
-  auto* t = go->transform();
-  t->SetLocalPosition(node.localPosition);
-  t->SetLocalRotation(node.localRotation);
-  t->SetLocalScale(node.localScale);
-  for (int index : node.meshes) {
-    if (index < 0 || index >= static_cast<int>(model.meshes.size())) continue;
-    auto* holder = node.meshes.size() == 1 ? go : Engine::GameObject::Create("Mesh", t);
-    holder->AddComponent<Engine::MeshFilter>()->sharedMesh = model.meshes[static_cast<size_t>(index)];
-    auto material = std::make_shared<Engine::Material>("Unlit/Color");
-    material->SetColor("_Color", Engine::Color(0.8f, 0.8f, 0.8f, 1));
-    holder->AddComponent<MediaRenderer>()->sharedMaterial = material;
-  }
-  for (const Engine::ModelNode& child : node.children) Build(child, model, t);
-  return go;
-}
-}  // namespace
 
 void EngineSceneScriptBase::LoadSceneMedia() { StartTask(LoadMainObjectTask(std::make_shared<LoadingScope>(this))); }
 
@@ -73,7 +54,7 @@ void EngineSceneScriptBase::PlaceMainObject() {
     ReportModelError("the model has no node named \"" + name + "\"");
     return;
   }
-  Engine::GameObject* go = Build(*node, *myLoadedBundle, nullptr);
+  Engine::GameObject* go = InstantiateModelNode(*node, *myLoadedBundle, nullptr);
   go->transform()->SetPosition(position.empty() ? Engine::Vector3(0) : AppUtility::ParseVector3(position));
   go->transform()->SetRotation(Engine::Quaternion(1, 0, 0, 0));
   mainObject = go;

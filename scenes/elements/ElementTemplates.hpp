@@ -14,12 +14,23 @@ struct ElementTemplates {
   // Template keys of the engine's own objects (as registered with Engine::Templates).
   static constexpr const char* kWatermarkSprite = "MI_WatermarkSprite";
   static constexpr const char* kWatermarkText = "MI_WatermarkText";
+  static constexpr const char* kMeshButton = "MI_InteractiveMeshButton";
+  static constexpr const char* kTextMeshButton = "MI_InteractiveTextMeshButton";
+  static constexpr const char* kTriggerEmpty = "MI_InteractiveTriggerEmpty";
+  static constexpr const char* kTriggerUIView = "MI_InteractiveTriggerUIView";
 
   // Adds the interaction engine's keys to a type-key table.
   static void AddTo(MIDefineObject& table);
 
   static const Engine::Prefab* WatermarkSprite();
   static const Engine::Prefab* WatermarkText();
+  // Triggers and buttons (each root carries its trigger component).
+  static const Engine::Prefab* MeshButton();
+  static const Engine::Prefab* TextMeshButton();
+  static const Engine::Prefab* TriggerEmpty();
+  static const Engine::Prefab* TriggerUIView();
+  // The pooled label (key LabelTextMesh::RECYCLE_KEY).
+  static const Engine::Prefab* LabelText();
 
   // A material of the shader for see-through surfaces that many elements share (one per shader
   // name in a runtime); their renderer controllers override colour and texture per renderer.

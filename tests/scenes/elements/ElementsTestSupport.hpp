@@ -20,8 +20,11 @@
 #include "appstate/LumoraCacheProcessor.hpp"
 #include "appstate/SceneDataManagerTest.hpp"
 #include "engine/Log.hpp"
+#include "engine/render/RenderHost.hpp"
 #include "tests/xr/XRTestSupport.hpp"
 #include "tools/content-server/ContentServer.hpp"
+#include "xr/input/EyeGazeRayCursor.hpp"
+#include "xr/input/RayInput.hpp"
 
 namespace OrvantaTest {
 
@@ -49,6 +52,19 @@ inline std::string MakeToneFile(int format, float hz = 440.f, float seconds = 1.
 }
 inline std::string MakeOgg() { return MakeToneFile(SF_FORMAT_OGG | SF_FORMAT_VORBIS); }
 inline std::string MakeMp3() { return MakeToneFile(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III); }
+
+// The bytes of a PNG picture of one colour.
+inline std::string MakePngBytes(int width, int height) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / ("orv_png_" + std::to_string(::getpid()) + ".png");
+  std::vector<std::uint8_t> rgba(static_cast<size_t>(width) * height * 4, 200);
+  std::string error;
+  if (!Engine::WritePng(path.string(), rgba, width, height, &error)) return {};
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  std::filesystem::remove(path);
+  return bytes.str();
+}
 
 // The app world with the content server serving files written with Serve().
 class ServedWorld {
@@ -85,6 +101,25 @@ class ServedWorld {
   AppWorld world;
   std::unique_ptr<Orvanta::Tools::ContentServer> server;
   std::shared_ptr<Orvanta::SceneDataManagerTest> catalogue;
+};
+
+// A head with the gaze ray device and its countdown cursor (2 s dwell without a project setting).
+struct GazeHead {
+  GazeHead() {
+    head = Engine::GameObject::Create("Head");
+    auto* cursor = Engine::GameObject::Create("Cursor", head->transform())->AddComponent<Orvanta::EyeGazeRayCursor>();
+    device = head->AddComponent<Orvanta::RayInputDevice>(cursor);
+    device->SetEnableGazeClick(true);
+  }
+  void LookAt(Engine::Vector3 p) { head->transform()->LookAt(p); }
+  void LookAway() { head->transform()->LookAt({0, 0, -10}); }
+  // A press and release of the confirm key on the target under the ray.
+  void ConfirmKey() {
+    device->GazeInputDown();
+    device->GazeInputUp();
+  }
+  Engine::GameObject* head;
+  Orvanta::RayInputDevice* device;
 };
 
 }  // namespace OrvantaTest
