@@ -25,7 +25,43 @@ Vector2 AnchorReference(const Rect& pr, Vector2 aMin, Vector2 aMax, Vector2 pivo
 
 struct LayoutPassAccess {
   static void Place(RectTransform* rt, std::uint64_t pass) { rt->PlaceInPass(pass); }
+  static void Flush() { RectTransform::FlushResized(); }
 };
+
+namespace {
+std::vector<Ref<GameObject>>& Resized() {
+  static auto* list = new std::vector<Ref<GameObject>>();
+  return *list;
+}
+bool flushing = false;
+}  // namespace
+
+void RectTransform::NoteResized() {
+  GameObject* go = gameObject();
+  if (!go) return;
+  for (const auto& c : go->components())
+    if (dynamic_cast<UI::UIBehaviour*>(c.get())) {
+      Resized().emplace_back(go);
+      return;
+    }
+}
+
+void RectTransform::FlushResized() {
+  if (flushing) return;  // a behaviour that resizes a rect is told in the same flush
+  flushing = true;
+  auto& list = Resized();
+  for (size_t i = 0; i < list.size(); ++i) {
+    GameObject* go = list[i].Get();
+    if (!go || !go->activeInHierarchy()) continue;
+    std::vector<Ref<UI::UIBehaviour>> targets;
+    for (const auto& c : go->components())
+      if (auto* b = dynamic_cast<UI::UIBehaviour*>(c.get()); b && !b->IsDestroyed() && b->enabled()) targets.emplace_back(b);
+    for (const auto& t : targets)
+      if (UI::UIBehaviour* b = t.Get()) b->OnRectTransformDimensionsChange();
+  }
+  list.clear();
+  flushing = false;
+}
 
 void RectTransform::Stretch() {
   anchorMin = {0, 0};
@@ -62,7 +98,10 @@ Rect RectTransform::parentRect() const {
 
 Rect RectTransform::rect() const { return RectIn(parentRect(), anchorMin, anchorMax, pivot, sizeDelta); }
 
-void RectTransform::ApplyLayout() { PlaceSubtree(parentRect()); }
+void RectTransform::ApplyLayout() {
+  PlaceSubtree(parentRect());
+  FlushResized();
+}
 
 Rect RectTransform::Place(const Rect& parent) {
   const Vector3 p = localPosition();
@@ -78,9 +117,11 @@ Rect RectTransform::Place(const Rect& parent) {
   }
   const Vector2 target = AnchorReference(parent, anchorMin, anchorMax, pivot) + anchoredPosition;
   if (p.x != target.x || p.y != target.y) SetLocalPosition({target.x, target.y, p.z});
-  placed_ = {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, parent, target,
-             RectIn(parent, anchorMin, anchorMax, pivot, sizeDelta)};
+  const Rect rect = RectIn(parent, anchorMin, anchorMax, pivot, sizeDelta);
+  const bool resized = !placedValid_ || rect.width != placed_.rect.width || rect.height != placed_.rect.height;
+  placed_ = {anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta, parent, target, rect};
   placedValid_ = true;
+  if (resized) NoteResized();
   return placed_.rect;
 }
 
@@ -129,6 +170,7 @@ void LayoutPass::Run() {
   UI::RunLayoutControllers();
   // Each rect is placed once, after the rects above it, whatever the registry's order.
   InstanceList<RectTransform>::ForEach([](RectTransform* rt) { LayoutPassAccess::Place(rt, pass); });
+  LayoutPassAccess::Flush();
 }
 
 void LayoutPass::Run(RectTransform* root) {

@@ -65,6 +65,9 @@ class RectTransform : public Transform {
   void PlaceSubtree(const Rect& parent);
   // Places this rect once in pass number pass, after its rect-transform ancestors.
   const Rect& PlaceInPass(std::uint64_t pass);
+  // Queues the size change for the object's UI behaviours; Flush tells them.
+  void NoteResized();
+  static void FlushResized();
 
   // What the last placement used and wrote.
   struct Placed {
@@ -84,6 +87,14 @@ class RectTransform : public Transform {
 };
 
 namespace UI {
+
+// A UI component told when the rectangle of its object changed its size: after the layout pass
+// (or a setter, or ApplyLayout) placed it with a width or height other than before, and when it
+// is first placed.
+class UIBehaviour : public Component {
+ public:
+  virtual void OnRectTransformDimensionsChange() {}
+};
 
 // The layout pass over every rect-transform tree (those under a parent that is not a rect
 // transform are roots of their own). Screen canvases are fitted to the device's screen first,
