@@ -9,6 +9,9 @@ void MenuItemMeshFadeController::SetFade(float fadeValue) {
   for (const auto& ref : meshRendererCtrlArray) {
     if (RendererController* rc = ref.Get()) rc->SetAlphaOverride(fadeValue);
   }
+  for (const auto& ref : allMeshButton) {
+    if (InteractiveMeshButton* button = ref.Get()) button->SetViewAlpha(fadeValue);
+  }
 }
 
 }  // namespace Orvanta

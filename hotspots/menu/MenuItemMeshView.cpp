@@ -33,8 +33,8 @@ void MenuItemMeshView::OnCreate() {
   const Engine::Ref<MenuItemMeshView> self(this);
   if (RayInputReaction* cancel = cancelDownloadButton.Get())
     cancel->onConfirmEvent.SubscribeFor(self, [](MenuItemMeshView* v) { v->CancelDownloadSceneClicked(); });
-  if (RayInputReaction* del = deleteButton.Get())
-    del->onConfirmEvent.SubscribeFor(self, [](MenuItemMeshView* v) { v->DeleteSceneClicked(); });
+  if (InteractiveMeshButton* del = deleteButton.Get())
+    del->interactiveConfirmedEvent.SubscribeFor(self, [](MenuItemMeshView* v) { v->DeleteSceneClicked(); });
 }
 
 void MenuItemMeshView::SetView(const MenuElementItemDataModel& entry, SceneDataPtr scene, PlayAction playAction) {

@@ -11,6 +11,7 @@
 #include "foundation/net/ContentStreamers.hpp"
 #include "hotspots/menu/MenuItemViewBase.hpp"
 #include "scenes/RendererController.hpp"
+#include "scenes/elements/InteractiveTriggers.hpp"
 #include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {
@@ -32,7 +33,7 @@ class MenuItemMeshView : public MenuItemViewBase {
   Engine::Ref<Engine::TextMesh> percentText;
   Engine::Ref<RayInputReaction> cancelDownloadButton;
   Engine::Ref<Engine::TextMesh> cancelText;
-  Engine::Ref<RayInputReaction> deleteButton;
+  Engine::Ref<InteractiveMeshButton> deleteButton;
 
   void OnCreate() override;
   void SetView(const MenuElementItemDataModel& entry, SceneDataPtr scene, PlayAction playAction) override;

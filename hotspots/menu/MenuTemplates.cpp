@@ -7,10 +7,16 @@
 #include "engine/render/Material.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/text/TextMesh.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
 #include "foundation/mesh/RoundCornerQuad.hpp"
+#include "foundation/pool/ObjectPoolSystem.hpp"
 #include "hotspots/menu/MenuItemMeshFadeController.hpp"
 #include "hotspots/menu/MenuItemMeshView.hpp"
+#include "hotspots/menu/MenuMeshViews.hpp"
+#include "hotspots/menu/StandardPaging.hpp"
 #include "scenes/RendererController.hpp"
+#include "scenes/elements/ElementTemplates.hpp"
+#include "scenes/elements/InteractiveTriggers.hpp"
 #include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta::MenuTemplates {
@@ -54,14 +60,17 @@ const Engine::Color kButtonTextColor{0.1f, 0.1f, 0.1f, 1.f};
 const Engine::Color kTrackColor{1.f, 1.f, 1.f, 0.35f};
 const Engine::Color kFillColor{1.f, 1.f, 1.f, 1.f};
 
-Engine::MaterialPtr QuadMaterial(const char* shader) {
-  auto material = std::make_shared<Engine::Material>(shader);
-  material->blend = Engine::BlendMode::Alpha;
-  material->cull = Engine::CullMode::Off;
-  material->renderQueue = Engine::RenderQueue::Transparent;
-  material->depthWrite = false;
-  return material;
-}
+// ---- Mesh menu view, pages and slider (metres)
+constexpr float kPageSlideDistance = 3.0f;          // waiting pages stand this far left and right
+constexpr float kPagePosDeadZone = 0.005f;          // a page within 5 mm of its place snaps there
+constexpr float kSliderY = -2.28f;                  // below two rows of items: 1.8 + 0.16 + 0.64 / 2
+constexpr float kSliderZ = -0.05f;
+constexpr float kSliderHeight = 0.64f;
+constexpr Vector2 kSliderCorner{0.32f, 0.32f};
+const Engine::Color kSliderBackground{0.f, 0.f, 0.f, 0.6f};
+constexpr float kSliderButtonSize = 0.5f;
+constexpr int kSliderArrowFontSize = 96;
+constexpr float kDotSize = 0.12f;
 
 struct Quad {
   Engine::GameObject* go;
@@ -74,7 +83,7 @@ Quad MakeQuad(const char* name, Engine::Transform* parent, Vector3 pos, Vector2 
   Engine::GameObject* go = Engine::GameObject::Create(name, parent);
   go->transform()->SetLocalPosition(pos);
   go->AddComponent<Engine::MeshFilter>();
-  go->AddComponent<Engine::MeshRenderer>()->sharedMaterial = QuadMaterial(shader);
+  go->AddComponent<Engine::MeshRenderer>()->sharedMaterial = ElementTemplates::SharedTransparentMaterial(shader);
   if (collider) go->AddComponent<Engine::BoxCollider>()->size = {size.x, size.y, kButtonDepth};
   auto* quad = go->AddComponent<ZemkoLib::RoundCornerQuad>();
   quad->quadSize = size;
@@ -95,6 +104,7 @@ Engine::TextMesh* MakeText(const char* name, Engine::Transform* parent, Vector3 
   label->characterSize = kItemCharacterSize;
   label->anchor = anchor;
   label->color = color;
+  go->AddComponent<Engine::MeshRenderer>()->sharedMaterial = label->material();
   return label;
 }
 
@@ -177,22 +187,88 @@ Engine::GameObject* BuildMeshItem(Engine::Transform* parent) {
 
   Engine::GameObject* deleteGroup = MakeAnchor("DeleteGroup", t, kDeletePos);
   view->deleteGroup = deleteGroup;
-  const ActionButton del = MakeActionButton("Delete", deleteGroup->transform(), {0, 0, 0}, kDeleteSize);
-  del.label->text = "X";
-  view->deleteButton = del.reaction;
+  auto* del = ZemkoLib::ObjectPoolSystem::RetrieveFromPooling<InteractiveMeshButton>(
+      ElementTemplates::MeshButton(), deleteGroup->transform(), {0, 0, 0}, true);
+  del->SetSize(kDeleteSize);
+  del->SetTexture(DefaultMediaAssetContainer::textureClose());
+  del->SetBackgroundColor(DefaultMediaAssetContainer::colorDarkShade());
+  view->deleteButton = del;
 
   fade->textArray = {view->titleText, view->descriptionText, view->sizeText, loadingText, left.label, right.label,
-                     view->percentText, cancel.label, del.label};
-  fade->meshRendererCtrlArray = {cover.rc, band.rc, left.rc, right.rc, track.rc, fill.rc, cancel.rc, del.rc};
+                     view->percentText, cancel.label};
+  fade->meshRendererCtrlArray = {cover.rc, band.rc, left.rc, right.rc, track.rc, fill.rc, cancel.rc};
+  fade->allMeshButton = {del};
+  fade->allRayInput = {left.reaction, right.reaction, cancel.reaction};
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildMeshPage(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create(kMeshPageKey, parent);
+  auto* page = root->AddComponent<MenuMeshPage>();
+  page->pageHolder = root->transform();
+  return root;
+}
+
+Engine::GameObject* BuildMeshDot(Engine::Transform* parent) {
+  const Quad dot = MakeQuad(kMeshDotKey, parent, {0, 0, -0.01f}, {kDotSize, kDotSize},
+                            {kDotSize / 2.f, kDotSize / 2.f}, Engine::Color::white());
+  return dot.go;
+}
+
+InteractiveMeshButton* MakeArrowButton(const char* name, const char* arrow, Engine::Transform* parent) {
+  auto* button = ZemkoLib::ObjectPoolSystem::RetrieveFromPooling<InteractiveMeshButton>(ElementTemplates::MeshButton(),
+                                                                                       parent, {0, 0, -0.02f}, true);
+  button->gameObject()->name = name;
+  button->SetSize({kSliderButtonSize, kSliderButtonSize});
+  button->SetBackgroundColor(DefaultMediaAssetContainer::colorDarkShade());
+  Engine::Transform* top = button->buttonTopLayer ? button->buttonTopLayer.Get() : button->transform();
+  MakeText("Arrow", top, {0, 0, -0.01f}, kSliderArrowFontSize, Engine::TextAnchor::MiddleCenter,
+           DefaultMediaAssetContainer::colorLightShade())
+      ->text = arrow;
+  return button;
+}
+
+Engine::GameObject* BuildMeshMenuView(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create(kMeshMenuViewKey, parent);
+  root->SetActive(false);
+  auto* view = root->AddComponent<MenuBoxMeshView>();
+  view->menuItemTemplate = MeshItem();
+  view->menuItemPageTemplate = MeshPage();
+
+  Engine::GameObject* pagerObject = Engine::GameObject::Create("Pager", root->transform());
+  Engine::Transform* shown = MakeAnchor("PageShown", pagerObject->transform(), {0, 0, 0})->transform();
+  Engine::Transform* left = MakeAnchor("PageLeft", pagerObject->transform(), {-kPageSlideDistance, 0, 0})->transform();
+  Engine::Transform* right = MakeAnchor("PageRight", pagerObject->transform(), {kPageSlideDistance, 0, 0})->transform();
+
+  Engine::GameObject* sliderObject = Engine::GameObject::Create("PagingSlider", root->transform());
+  sliderObject->transform()->SetLocalPosition({0, kSliderY, kSliderZ});
+  auto* slider = sliderObject->AddComponent<StandardPagingSlider>();
+  const Quad background = MakeQuad("Background", sliderObject->transform(), {0, 0, 0}, {1.f, kSliderHeight},
+                                   kSliderCorner, kSliderBackground);
+  slider->indicatorBackground = background.quad;
+  slider->indicatorPointParent = MakeAnchor("Dots", sliderObject->transform(), {0, 0, -0.01f})->transform();
+  slider->indicatorPointTemplate = MeshDot();
+  slider->previousButton = MakeArrowButton("Previous", "<", sliderObject->transform());
+  slider->nextButton = MakeArrowButton("Next", ">", sliderObject->transform());
+
+  auto* pager = pagerObject->AddComponent<StandardPagingManager>();
+  pager->parent = shown;
+  pager->sourceLeft = left;
+  pager->sourceRight = right;
+  pager->pagePosDeadZone = kPagePosDeadZone;
+  pager->slider = slider;
+  view->pagingManager = pager;
   root->SetActive(true);
   return root;
 }
 
 }  // namespace
 
-const Engine::Prefab* MeshItem() {
-  const Engine::Prefab* prefab = Engine::Templates::Get(kMeshItemKey);
-  return prefab ? prefab : Engine::Templates::Register(kMeshItemKey, BuildMeshItem);
-}
+const Engine::Prefab* MeshItem() { return ElementTemplates::Ensure(kMeshItemKey, BuildMeshItem); }
+
+const Engine::Prefab* MeshPage() { return ElementTemplates::Ensure(kMeshPageKey, BuildMeshPage); }
+const Engine::Prefab* MeshDot() { return ElementTemplates::Ensure(kMeshDotKey, BuildMeshDot); }
+const Engine::Prefab* MeshMenuView() { return ElementTemplates::Ensure(kMeshMenuViewKey, BuildMeshMenuView); }
 
 }  // namespace Orvanta::MenuTemplates

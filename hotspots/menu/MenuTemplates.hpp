@@ -5,8 +5,17 @@
 namespace Orvanta::MenuTemplates {
 
 inline constexpr const char* kMeshItemKey = "MenuItemMesh";
+inline constexpr const char* kMeshPageKey = "MenuMeshPage";
+inline constexpr const char* kMeshDotKey = "MenuPagingDotMesh";
+inline constexpr const char* kMeshMenuViewKey = "MenuBoxMeshView";
 
 // The world-space menu item (MenuItemMeshView with its fade controller).
 const Engine::Prefab* MeshItem();
+// A page of the mesh menu (MenuMeshPage).
+const Engine::Prefab* MeshPage();
+// One indicator dot of the mesh slider.
+const Engine::Prefab* MeshDot();
+// The mesh menu view with its pager and slider (MenuBoxMeshView).
+const Engine::Prefab* MeshMenuView();
 
 }  // namespace Orvanta::MenuTemplates

@@ -266,7 +266,7 @@ TEST_F(MenuItems, DeleteOnlineOffersTheDownloadAgainAndOfflineAsksToLeaveTheMenu
   MenuItemMeshView* online = Bind(1);
   int recycleRequests = 0;
   online->recycleRequestEvent.Subscribe([&](Orvanta::MenuItemViewBase*) { ++recycleRequests; });
-  online->deleteButton->Confirm();
+  online->deleteButton->OnInteractConfirmed();
   ExpectShows(online, {Status::NotDownloaded, false, false, true, false, Layout::rightOnly, nullptr, "Menu_Download"});
   EXPECT_EQ(recycleRequests, 0);
   world.host.Step(2);
