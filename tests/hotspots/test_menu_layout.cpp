@@ -11,6 +11,8 @@
 #include "engine/VertexHelper.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Widgets.hpp"
 #include "hotspots/menu/GridHelper.hpp"
 #include "hotspots/menu/MenuItemMeshFadeController.hpp"
 #include "hotspots/menu/MenuShadowRoundQuad.hpp"
@@ -381,6 +383,45 @@ TEST_F(MenuPager, CanvasPageFadesThroughItsGroupAndTakesInputFromOneTenth) {
   page->SetFadeValue(0.1f);
   EXPECT_TRUE(group->interactable);
   EXPECT_FLOAT_EQ(page->GetFadeValue(), 0.1f);
+}
+
+TEST_F(MenuPager, CanvasSliderButtonsTurnPagesAndGreyTheOtherIndicators) {
+  auto* sliderObject = GameObject::CreateWith<Engine::RectTransform>("UISlider");
+  sliderObject->SetActive(false);
+  auto* next = GameObject::CreateWith<Engine::RectTransform>("Next", sliderObject->transform())
+                   ->AddComponent<Engine::UI::Button>();
+  auto* previous = GameObject::CreateWith<Engine::RectTransform>("Previous", sliderObject->transform())
+                       ->AddComponent<Engine::UI::Button>();
+  auto* uiSlider = sliderObject->AddComponent<Orvanta::UIPagingSlider>();
+  uiSlider->nextButton = next;
+  uiSlider->previousButton = previous;
+  uiSlider->pageIndicatorGroup = sliderObject->transformAs<Engine::RectTransform>();
+  uiSlider->pageIndicatorTemplate = Engine::Templates::Register("TestPageDot", [](Engine::Transform* parent) {
+    auto* go = GameObject::CreateWith<Engine::RectTransform>("Dot", parent);
+    go->AddComponent<Engine::UI::Image>();
+    return go;
+  });
+  sliderObject->SetActive(true);
+  pager->SetSlider(uiSlider);
+  for (int i = 0; i < 3; ++i) pager->AddPage(NewPage());
+  Settle();
+  auto colour = [&](int i) { return uiSlider->pageIndicatorList[static_cast<size_t>(i)]->GetComponent<Engine::UI::Image>()->color; };
+  EXPECT_EQ(colour(0), Engine::Color::white());
+  EXPECT_EQ(colour(1), Orvanta::UIPagingSlider::kIndicatorOff);
+  EXPECT_EQ(colour(2), Orvanta::UIPagingSlider::kIndicatorOff);
+  next->Press();
+  EXPECT_EQ(pager->currentPage.Get(), pages[1]);
+  EXPECT_EQ(colour(1), Engine::Color::white());
+  EXPECT_EQ(colour(0), Orvanta::UIPagingSlider::kIndicatorOff);
+  Settle();
+  previous->Press();
+  EXPECT_EQ(pager->currentPage.Get(), pages[0]);
+  // Wiring the slider again binds the page turns once.
+  pager->SetupSlider();
+  Settle();
+  next->Press();
+  Settle();
+  EXPECT_EQ(pager->currentPage.Get(), pages[1]);
 }
 
 }  // namespace
