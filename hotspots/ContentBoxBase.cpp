@@ -2,8 +2,17 @@
 
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {
+
+void BaseBoxUIView::OnCreate() {
+  RayInputReaction* button = closeButton.Get();
+  if (!button) return;
+  if (!closeObject) closeObject = button->gameObject();
+  closeSubscription_.AddFor(button->onConfirmEvent, Engine::Ref<BaseBoxUIView>(this),
+                            [](BaseBoxUIView* box) { box->OnCloseRequestTriggered(); });
+}
 
 void BaseBoxUIView::SetBoxSize(int sizeX) { SetBoxSize(static_cast<float>(sizeX), static_cast<float>(BoxHeight16x9(sizeX))); }
 

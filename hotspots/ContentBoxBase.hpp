@@ -18,6 +18,8 @@ class Graphic;
 
 namespace Orvanta {
 
+class RayInputReaction;
+
 class ContentBoxBase : public Engine::Component, public ZemkoLib::IRecyclableObject {
  public:
   virtual void SetBoxSize(float sizeX, float sizeY) = 0;
@@ -31,6 +33,8 @@ class BaseBoxUIView : public ContentBoxBase {
   // What SetShowCloseButton turns on and off, and the graphic that SetCloseButtonColor colours.
   Engine::Ref<Engine::GameObject> closeObject;
   Engine::Ref<Engine::UI::Graphic> closeButtonGraphic;
+  // The close button's ray target: its confirmation asks to close.
+  Engine::Ref<RayInputReaction> closeButton;
   // The rectangle that is sized.
   Engine::TransformRef<Engine::RectTransform> boxRectTransform;
   // Raised when the close button is clicked.
@@ -48,8 +52,14 @@ class BaseBoxUIView : public ContentBoxBase {
   // What the close button's click calls.
   void OnCloseRequestTriggered() { CloseRequestEvent.Raise(); }
 
+  // The close object defaults to the close button's own; the button's confirmation is wired.
+  void OnCreate() override;
+
  protected:
   Engine::Vector2 currentBoxSize_{0, 0};
+
+ private:
+  Engine::Subscriptions closeSubscription_;
 };
 
 // The mesh box: a rounded panel whose quad is the box.

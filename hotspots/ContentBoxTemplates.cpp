@@ -6,7 +6,11 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
+#include "engine/render/Primitives.hpp"
 #include "hotspots/ControlSlideBehaviour.hpp"
+#include "hotspots/ImageBoxes.hpp"
+#include "hotspots/WeblinkBoxes.hpp"
 #include "hotspots/MeshView.hpp"
 #include "hotspots/TextBoxes.hpp"
 #include "hotspots/TextInputController.hpp"
@@ -39,6 +43,15 @@ constexpr Engine::Vector2 kCanvasCloseButtonSize{48.f, 48.f};
 // Colours of a reset canvas box: a dark see-through panel with white text.
 constexpr Engine::Color kCanvasBackground{0.1f, 0.1f, 0.12f, 0.9f};
 constexpr Engine::Color kCanvasText{1.f, 1.f, 1.f, 1.f};
+// Image boxes: the colour shown until the picture arrives.
+constexpr Engine::Color kImagePlaceholderColor{0.15f, 0.15f, 0.17f, 0.9f};
+// Web-link box: the title, the open button's size (px), text and colour; the mesh container's
+// buttons stand this far left and right of its centre (m).
+constexpr const char* kWeblinkTitle = "Web link";
+constexpr Engine::Vector2 kWeblinkOpenButtonSize{220.f, 64.f};
+constexpr const char* kWeblinkOpenText = "Open";
+constexpr Engine::Color kWeblinkOpenButtonColor{0.2f, 0.45f, 0.9f, 1.f};
+constexpr float kWeblinkButtonGap = 0.25f;
 // Control strip: its start width and colour.
 constexpr float kControlStripStartWidth = 1.92f;
 constexpr Engine::Color kControlStripColor{0.12f, 0.12f, 0.14f, 0.85f};
@@ -49,6 +62,12 @@ constexpr Engine::Color kTextFieldPlaceholderColor{1.f, 1.f, 1.f, 0.45f};
 constexpr Engine::Color kTextFieldBackground{0.08f, 0.08f, 0.1f, 0.85f};
 constexpr Engine::Color kTextFieldFocus{0.25f, 0.55f, 1.f, 0.9f};
 // -----------------------------------------------------------------------------------------------
+
+// The theme's close picture as a sprite (none without the theme).
+Engine::SpritePtr CloseSprite() {
+  Engine::TexturePtr texture = DefaultMediaAssetContainer::textureClose();
+  return texture ? Engine::Sprite::Create(texture, {0.5f, 0.5f}) : nullptr;
+}
 
 Engine::TextMesh* AddMeshText(const char* name, Engine::Transform* parent, float lineHeight) {
   Engine::GameObject* go = Engine::GameObject::Create(name, parent);
@@ -100,7 +119,16 @@ struct CanvasBoxFrame {
   Engine::UI::Image* background;
   Engine::GameObject* close;
   Engine::UI::Image* closeGraphic;
+  RayInputReaction* closeReaction;
 };
+
+// A ray target over a canvas rectangle of the given size (canvas units).
+RayInputReaction* AddCanvasHitArea(Engine::GameObject* go, Engine::Vector2 size) {
+  go->AddComponent<Engine::BoxCollider>()->size = {size.x, size.y, 1.f};
+  auto* reaction = go->AddComponent<RayInputReaction>();
+  reaction->gazeDelayClickConfirm = true;
+  return reaction;
+}
 
 CanvasBoxFrame MakeCanvasFrame(const char* name, Engine::Transform* parent) {
   Engine::GameObject* root = Engine::UI::CreateUIObject(name, parent);
@@ -115,7 +143,9 @@ CanvasBoxFrame MakeCanvasFrame(const char* name, Engine::Transform* parent) {
   closeRect->pivot = {0.5f, 0.5f};
   closeRect->sizeDelta = kCanvasCloseButtonSize;
   auto* closeGraphic = close->AddComponent<Engine::UI::Image>();
-  return {root, background, close, closeGraphic};
+  closeGraphic->sprite = CloseSprite();
+  RayInputReaction* closeReaction = AddCanvasHitArea(close, kCanvasCloseButtonSize);
+  return {root, background, close, closeGraphic, closeReaction};
 }
 
 Engine::GameObject* BuildTextBoxMeshPanel(Engine::Transform* parent) {
@@ -159,6 +189,7 @@ Box* AddCanvasTextBox(const CanvasBoxFrame& frame) {
   box->textBackground = frame.background;
   box->closeObject = frame.close;
   box->closeButtonGraphic = frame.closeGraphic;
+  box->closeButton = frame.closeReaction;
   box->titleText = AddTitleRow(frame.root->transform());
   return box;
 }
@@ -181,6 +212,8 @@ Engine::GameObject* BuildTextBoxScrollUIView(Engine::Transform* parent) {
   InsetBelowTitle(viewport->transformAs<Engine::RectTransform>());
   viewport->AddComponent<Engine::UI::RectMask2D>();
   box->viewport = viewport->transformAs<Engine::RectTransform>();
+  box->scrollArea = AddCanvasHitArea(viewport, kCanvasBoxStartSize);
+  box->scrollArea->gazeDelayClickConfirm = false;  // it scrolls, it takes no clicks
   Engine::GameObject* content = Engine::UI::CreateUIObject("Content", viewport->transform());
   auto* contentRect = content->transformAs<Engine::RectTransform>();
   contentRect->anchorMin = {0, 1};
@@ -192,6 +225,111 @@ Engine::GameObject* BuildTextBoxScrollUIView(Engine::Transform* parent) {
   frame.close->transform()->SetAsLastSibling();
   frame.root->SetActive(true);
   return frame.root;
+}
+
+Engine::GameObject* BuildImageBoxMeshPanel(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("ImageBoxMeshPanel", parent);
+  root->SetActive(false);
+  auto* quad = AddPanel(root, kMeshPanelStartSize, kMeshPanelCorner);
+  Engine::MeshRenderer* renderer = root->GetComponent<Engine::MeshRenderer>();
+  renderer->sharedMaterial = ElementTemplates::SharedTransparentMaterial("Unlit/Texture");
+  Engine::Object::Destroy(root->GetComponent<RendererController>());  // the streamer owns the block
+  auto* streamer = root->AddComponent<ZemkoLib::StreamerMeshImage>();
+  streamer->targetRenderer = renderer;
+  streamer->defaultColor = kImagePlaceholderColor;
+  auto* box = root->AddComponent<ImageBoxMeshPanel>();
+  box->bottomPanel = quad;
+  box->meshRenderer = renderer;
+  box->imageStreamer = streamer;
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildImageBoxMeshSimple(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("ImageBoxMeshSimple", parent);
+  root->SetActive(false);
+  Engine::GameObject* picture = Engine::GameObject::Create("Picture", root->transform());
+  picture->AddComponent<Engine::MeshFilter>()->sharedMesh = Engine::Primitives::CreateQuad(1.f, 1.f);
+  auto* renderer = picture->AddComponent<Engine::MeshRenderer>();
+  renderer->sharedMaterial = ElementTemplates::SharedTransparentMaterial("Unlit/Texture");
+  auto* streamer = picture->AddComponent<ZemkoLib::StreamerMeshImage>();
+  streamer->targetRenderer = renderer;
+  streamer->defaultColor = kImagePlaceholderColor;
+  auto* box = root->AddComponent<ImageBoxMeshSimple>();
+  box->container = picture->transform();
+  box->meshRenderer = renderer;
+  box->imageStreamer = streamer;
+  box->SetSize(kMeshPanelStartSize.x);
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildImageBoxUIView(Engine::Transform* parent) {
+  CanvasBoxFrame frame = MakeCanvasFrame("ImageBoxUIView", parent);
+  frame.background->color = Engine::Color::clear();
+  Engine::GameObject* picture = Engine::UI::CreateUIObject("Picture", frame.root->transform());
+  picture->transformAs<Engine::RectTransform>()->Stretch();
+  auto* raw = picture->AddComponent<Engine::UI::RawImage>();
+  raw->color = Engine::Color::clear();
+  raw->raycastTarget = false;
+  auto* streamer = picture->AddComponent<ZemkoLib::StreamerUIRawImage>();
+  streamer->targetImage = raw;
+  streamer->scaleType = ZemkoLib::StreamerUIRawImage::ScaleType::None;
+  auto* box = frame.root->AddComponent<ImageBoxUIView>();
+  box->boxRectTransform = frame.root->transformAs<Engine::RectTransform>();
+  box->closeObject = frame.close;
+  box->closeButtonGraphic = frame.closeGraphic;
+  box->closeButton = frame.closeReaction;
+  box->image = raw;
+  box->imageStreamer = streamer;
+  frame.close->transform()->SetAsLastSibling();
+  frame.root->SetActive(true);
+  return frame.root;
+}
+
+Engine::GameObject* BuildWeblinkBoxUIView(Engine::Transform* parent) {
+  CanvasBoxFrame frame = MakeCanvasFrame("WeblinkBoxUIView", parent);
+  auto* subCanvas = frame.root->AddComponent<Engine::Canvas>();
+  subCanvas->SetRenderMode(Engine::RenderMode::WorldSpace);
+  auto* box = frame.root->AddComponent<WeblinkBoxUIView>();
+  box->boxRectTransform = frame.root->transformAs<Engine::RectTransform>();
+  box->closeObject = frame.close;
+  box->closeButtonGraphic = frame.closeGraphic;
+  box->closeButton = frame.closeReaction;
+  box->subCanvas = subCanvas;
+  AddTitleRow(frame.root->transform())->text = kWeblinkTitle;
+  box->addressText = AddCanvasText("Address", frame.root->transform(), kCanvasContentFontSize);
+  InsetBelowTitle(Rect(box->addressText.Get()));
+  Engine::GameObject* open = Engine::UI::CreateUIObject("OpenLinkButton", frame.root->transform());
+  auto* openRect = open->transformAs<Engine::RectTransform>();
+  openRect->anchorMin = openRect->anchorMax = {0.5f, 0};
+  openRect->pivot = {0.5f, 0};
+  openRect->sizeDelta = kWeblinkOpenButtonSize;
+  openRect->anchoredPosition = {0, kCanvasPadding};
+  open->AddComponent<Engine::UI::Image>()->color = kWeblinkOpenButtonColor;
+  auto* openLabel = AddCanvasText("Label", open->transform(), kCanvasContentFontSize);
+  openLabel->alignment = Engine::TextAnchor::MiddleCenter;
+  openLabel->text = kWeblinkOpenText;
+  Rect(openLabel)->Stretch();
+  box->openLinkButton = AddCanvasHitArea(open, kWeblinkOpenButtonSize);
+  frame.close->transform()->SetAsLastSibling();
+  frame.root->SetActive(true);
+  return frame.root;
+}
+
+Engine::GameObject* BuildWeblinkContainerView(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("WeblinkContainerView", parent);
+  root->SetActive(false);
+  Engine::GameObject* back = Engine::GameObject::Create("PositionBack", root->transform());
+  back->transform()->SetLocalPosition({-kWeblinkButtonGap, 0, 0});
+  Engine::GameObject* open = Engine::GameObject::Create("PositionOpen", root->transform());
+  open->transform()->SetLocalPosition({kWeblinkButtonGap, 0, 0});
+  auto* view = root->AddComponent<WeblinkContainerView>();
+  view->buttonTemplate = ElementTemplates::TextMeshButton();
+  view->positionBack = back->transform();
+  view->positionOpen = open->transform();
+  root->SetActive(true);
+  return root;
 }
 
 Engine::GameObject* BuildMeshView(Engine::Transform* parent) {
@@ -254,6 +392,21 @@ const Engine::Prefab* ContentBoxTemplates::TextBoxUIView() {
 }
 const Engine::Prefab* ContentBoxTemplates::TextBoxScrollUIView() {
   return ElementTemplates::Ensure(kTextBoxScrollUIView, BuildTextBoxScrollUIView);
+}
+const Engine::Prefab* ContentBoxTemplates::ImageBoxMeshPanel() {
+  return ElementTemplates::Ensure(kImageBoxMeshPanel, BuildImageBoxMeshPanel);
+}
+const Engine::Prefab* ContentBoxTemplates::ImageBoxMeshSimple() {
+  return ElementTemplates::Ensure(kImageBoxMeshSimple, BuildImageBoxMeshSimple);
+}
+const Engine::Prefab* ContentBoxTemplates::ImageBoxUIView() {
+  return ElementTemplates::Ensure(kImageBoxUIView, BuildImageBoxUIView);
+}
+const Engine::Prefab* ContentBoxTemplates::WeblinkBoxUIView() {
+  return ElementTemplates::Ensure(kWeblinkBoxUIView, BuildWeblinkBoxUIView);
+}
+const Engine::Prefab* ContentBoxTemplates::WeblinkContainerView() {
+  return ElementTemplates::Ensure(WeblinkContainerView::RECYCLE_KEY, BuildWeblinkContainerView);
 }
 const Engine::Prefab* ContentBoxTemplates::MeshView() { return ElementTemplates::Ensure(kMeshView, BuildMeshView); }
 const Engine::Prefab* ContentBoxTemplates::ControlSlide() {

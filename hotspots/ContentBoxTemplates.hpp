@@ -21,6 +21,12 @@ struct ContentBoxTemplates {
   static const Engine::Prefab* TextBoxMeshPanel();
   static const Engine::Prefab* TextBoxUIView();
   static const Engine::Prefab* TextBoxScrollUIView();
+  static const Engine::Prefab* ImageBoxMeshPanel();
+  static const Engine::Prefab* ImageBoxMeshSimple();
+  static const Engine::Prefab* ImageBoxUIView();
+  static const Engine::Prefab* WeblinkBoxUIView();
+  // Under WeblinkContainerView::RECYCLE_KEY.
+  static const Engine::Prefab* WeblinkContainerView();
   static const Engine::Prefab* MeshView();
   static const Engine::Prefab* ControlSlide();
   static const Engine::Prefab* TextInputField();

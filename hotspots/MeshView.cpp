@@ -5,6 +5,7 @@
 #include "foundation/net/FileDownloader.hpp"
 #include "foundation/util/ZemkoLibUtility.hpp"
 #include "scenes/ModelObjects.hpp"
+#include "scenes/elements/MIManager.hpp"
 
 namespace Orvanta {
 
@@ -33,7 +34,8 @@ void MeshView::LoadModel(const MediaSourceUrlStruct& urlStruct, const Engine::Ve
     ImportModel();
     return;
   }
-  Engine::Component* context = downloadContext ? downloadContext() : nullptr;
+  // The interaction manager stays active while contents open and close; its end cancels the download.
+  Engine::Component* context = MIManager::instance();
   if (!context) context = this;
   // The record's file name comes from the server: it reaches the cache as one safe component.
   std::shared_ptr<ZemkoLib::FileDownloader> downloader =

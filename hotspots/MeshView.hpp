@@ -7,7 +7,6 @@
 // dropped. A load that cannot finish (invalid address, failed download, a file that does not
 // import) ends with an error line: IsLoadEnded() turns true while IsModelLoaded() stays false, so
 // an owner that waits for the model never waits for ever.
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,10 +31,6 @@ class MeshView : public Engine::Component, public ZemkoLib::IRecyclableObject {
     bool importCameras = false;
     Engine::Vector3 rotationAngles{0, 0, 0};
   };
-
-  // The component whose tasks run the downloads (the interaction manager, which stays active while
-  // contents open and close); the view itself when it gives none.
-  static inline std::function<Engine::Component*()> downloadContext;
 
   Engine::Ref<Engine::GameObject> loadedObject;
   std::string localPath;

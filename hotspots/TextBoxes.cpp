@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/input/Input.hpp"
+#include "engine/physics/Collider.hpp"
 #include "engine/text/TextMesh.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "scenes/RendererController.hpp"
+#include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {
 
@@ -229,7 +232,19 @@ void TextBoxScrollUIView::LayoutLines() {
   SetVerticalNormalizedPosition(verticalPosition_);
 }
 
+void TextBoxScrollUIView::OnFrame() {
+  RayInputReaction* area = scrollArea.Get();
+  if (!area || area->activeRayCount() == 0) return;
+  const float wheel = Engine::Input::mouseScrollDelta().y;
+  if (wheel != 0.f) ScrollBy(wheel);
+}
+
 void TextBoxScrollUIView::OnLateFrame() {
+  // The scroll area covers the viewport whatever size the box was given.
+  if (RayInputReaction* area = scrollArea.Get())
+    if (Engine::RectTransform* view = viewport.Get())
+      if (auto* collider = area->GetComponent<Engine::BoxCollider>())
+        collider->size = {view->rect().width, view->rect().height, collider->size.z};
   // Wrapped heights change with the width the box was given; the lines follow.
   Engine::RectTransform* parent = contentParent.Get();
   if (!parent) return;

@@ -20,6 +20,7 @@ class Text;
 
 namespace Orvanta {
 
+class RayInputReaction;
 class RendererController;
 
 // The text on a mesh panel. The content text hangs from the top edge of its rectangle, which
@@ -88,6 +89,8 @@ class TextBoxScrollUIView : public BaseBoxUIView {
   Engine::Ref<Engine::UI::Text> contentTextInitInstance;
   // The rectangle contentParent is seen through.
   Engine::TransformRef<Engine::RectTransform> viewport;
+  // The ray target over the viewport: the scroll wheel moves the text while a ray rests on it.
+  Engine::Ref<RayInputReaction> scrollArea;
   // The lines made beyond the first.
   std::vector<Engine::Ref<Engine::UI::Text>> contentTextList;
   // Canvas pixels one step of the scroll wheel moves the text (editor data).
@@ -116,6 +119,7 @@ class TextBoxScrollUIView : public BaseBoxUIView {
   // The lines in order, the first line included.
   std::vector<Engine::UI::Text*> lines() const;
 
+  void OnFrame() override;
   void OnLateFrame() override;
 
  private:

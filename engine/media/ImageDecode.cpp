@@ -45,6 +45,11 @@ TexturePtr DecodeImage(std::span<const std::uint8_t> bytes, std::string* error) 
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return Fail(error, "The image data is too large");
 
   int w = 0, h = 0, channels = 0;
+  // The size comes from the header: a picture too large to hold is refused before it is decoded.
+  if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) &&
+      (w > kMaxImageSide || h > kMaxImageSide || static_cast<long long>(w) * h > kMaxImagePixels)) {
+    return Fail(error, "The image is too large: " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+  }
   stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!pixels) {
     return Fail(error, std::string("Cannot decode the ") + (png ? "PNG" : "JPEG") +

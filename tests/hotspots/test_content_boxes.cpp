@@ -134,6 +134,16 @@ TEST_F(ContentBoxTest, ScrollingTextScrollsWithinItsRange) {
   EXPECT_FLOAT_EQ(box->contentParent->anchoredPosition.y, box->scrollRange());
   box->ScrollBy(1.f);
   EXPECT_GT(box->verticalNormalizedPosition(), 0.f);
+  // The wheel scrolls while a ray rests on the text, and only then.
+  const float before = box->verticalNormalizedPosition();
+  Engine::Input::PushEvent(Engine::InputEvent::ScrollBy({0, 1}));
+  world.host.Step();
+  EXPECT_FLOAT_EQ(box->verticalNormalizedPosition(), before);
+  box->scrollArea->RayIn(0);
+  Engine::Input::PushEvent(Engine::InputEvent::ScrollBy({0, 1}));
+  world.host.Step();
+  EXPECT_GT(box->verticalNormalizedPosition(), before);
+  box->scrollArea->RayOut(0);
   box->ResetScrollbar();
   EXPECT_FLOAT_EQ(box->verticalNormalizedPosition(), 1.f);
   EXPECT_FLOAT_EQ(box->contentParent->anchoredPosition.y, 0.f);
