@@ -7,6 +7,7 @@
 #include "engine/text/TextMesh.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "hotspots/HotspotTextSize.hpp"
 #include "scenes/RendererController.hpp"
 #include "xr/input/RayInputReaction.hpp"
 
@@ -56,8 +57,7 @@ void TextBoxMeshPanel::SetText(const std::string& title, const TextContentModel&
   SetText(title, content.text);
   const float width = static_cast<float>(content.textFieldWidth);
   SetBoxSize(width, BoxHeight16x9(width));
-  if (auto* c = contentText.Get(); c && content.textSize > 0 && c->fontSize > 0)
-    c->characterSize = static_cast<float>(content.textSize) * textSizeUnit / static_cast<float>(c->fontSize);
+  if (auto* c = contentText.Get()) ApplyMeshTextSize(c, content.textSize, c->fontSize);
   SetTitleTextColor(content.textColor);
   SetContentTextColor(content.textColor);
   SetBackgroundColor(content.textBackgroundColor);

@@ -36,8 +36,6 @@ class TextBoxMeshPanel : public ContentRoundMeshBoxBase {
   float contentTextTopOffsetWithTitle = 0.68f;
   // Space between the panel's edges and its texts, left and right (editor data).
   float textSideMargin = 0.1f;
-  // World units per text size unit of a TextContentModel (editor data).
-  float textSizeUnit = 0.04f;
 
   void SetText(const std::string& title, const std::string& content);
   // Text, width (16:9), colours and size from the model.
