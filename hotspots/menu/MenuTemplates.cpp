@@ -11,7 +11,12 @@
 #include "foundation/mesh/RoundCornerQuad.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
 #include "hotspots/menu/MenuItemMeshFadeController.hpp"
+#include "content/EnumName.hpp"
+#include "content/HotspotData.hpp"
+#include "hotspots/HotspotTemplates.hpp"
+#include "hotspots/menu/Hotspot_MenuMeshManager.hpp"
 #include "hotspots/menu/MenuItemMeshView.hpp"
+#include "scenes/elements/MIDefineObject.hpp"
 #include "hotspots/menu/MenuMeshViews.hpp"
 #include "hotspots/menu/StandardPaging.hpp"
 #include "scenes/RendererController.hpp"
@@ -263,6 +268,20 @@ Engine::GameObject* BuildMeshMenuView(Engine::Transform* parent) {
   return root;
 }
 
+Engine::GameObject* BuildMenuMeshHotspot(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create(kMenuMeshHotspotKey, parent);
+  root->SetActive(false);
+  auto* hotspot = root->AddComponent<Hotspot_MenuMeshManager>();
+  HotspotTemplates::SetUpMeshHotspot(root, *hotspot, true);
+  Engine::GameObject* viewObject = MeshMenuView()->Instantiate(hotspot->contentArea.Get());
+  auto* view = viewObject->GetComponent<MenuBoxMeshView>();
+  hotspot->menuView = view;
+  if (Engine::Transform* slider = viewObject->transform()->Find("PagingSlider")) hotspot->pageSliderTransform = slider;
+  hotspot->closeButtonTemplate = ElementTemplates::MeshButton();
+  root->SetActive(true);
+  return root;
+}
+
 }  // namespace
 
 const Engine::Prefab* MeshItem() { return ElementTemplates::Ensure(kMeshItemKey, BuildMeshItem); }
@@ -270,5 +289,17 @@ const Engine::Prefab* MeshItem() { return ElementTemplates::Ensure(kMeshItemKey,
 const Engine::Prefab* MeshPage() { return ElementTemplates::Ensure(kMeshPageKey, BuildMeshPage); }
 const Engine::Prefab* MeshDot() { return ElementTemplates::Ensure(kMeshDotKey, BuildMeshDot); }
 const Engine::Prefab* MeshMenuView() { return ElementTemplates::Ensure(kMeshMenuViewKey, BuildMeshMenuView); }
+const Engine::Prefab* MenuMeshHotspot() { return ElementTemplates::Ensure(kMenuMeshHotspotKey, BuildMenuMeshHotspot); }
+
+void Install() {
+  static const bool installed = [] {
+    MIDefineObject::AddTemplateProvider([](MIDefineObject& table) {
+      table.SetElementTemplate(EnumName(HotspotType::menu), MenuMeshHotspot());
+      table.SetElementTemplate(kMenuMeshHotspotKey, MenuMeshHotspot());
+    });
+    return true;
+  }();
+  (void)installed;
+}
 
 }  // namespace Orvanta::MenuTemplates

@@ -8,6 +8,7 @@ inline constexpr const char* kMeshItemKey = "MenuItemMesh";
 inline constexpr const char* kMeshPageKey = "MenuMeshPage";
 inline constexpr const char* kMeshDotKey = "MenuPagingDotMesh";
 inline constexpr const char* kMeshMenuViewKey = "MenuBoxMeshView";
+inline constexpr const char* kMenuMeshHotspotKey = "Hotspot_MenuMeshManager";
 
 // The world-space menu item (MenuItemMeshView with its fade controller).
 const Engine::Prefab* MeshItem();
@@ -17,5 +18,10 @@ const Engine::Prefab* MeshPage();
 const Engine::Prefab* MeshDot();
 // The mesh menu view with its pager and slider (MenuBoxMeshView).
 const Engine::Prefab* MeshMenuView();
+// The "menu" hotspot of the mesh family.
+const Engine::Prefab* MenuMeshHotspot();
+
+// Makes "menu" answer the mesh menu hotspot in every runtime's element table (once per process).
+void Install();
 
 }  // namespace Orvanta::MenuTemplates

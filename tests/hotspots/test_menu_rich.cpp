@@ -8,7 +8,11 @@
 
 #include "appstate/NavigationManager.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
+#include "hotspots/menu/Hotspot_MenuMeshManager.hpp"
 #include "hotspots/menu/MenuMeshViews.hpp"
+#include "scenes/elements/InteractiveTriggers.hpp"
+#include "tests/hotspots/HotspotTestSupport.hpp"
+#include "tests/support/LogCapture.hpp"
 #include "hotspots/menu/MenuTemplates.hpp"
 #include "tests/foundation/test_mesh_support.hpp"
 #include "tests/hotspots/MenuTestSupport.hpp"
@@ -197,6 +201,64 @@ TEST_F(RichMenuMesh, UnloadingParksEveryItemOnceAlsoAfterAnOfflineDelete) {
   for (const auto& ref : view->menuItemList) items.insert(ref.Get());
   EXPECT_EQ(items.size(), 7u);
   EXPECT_EQ(Parked(), parkedBefore);
+}
+
+Orvanta::MediaInteractionDataModel MenuRecord(const std::optional<SceneMenuDataModel>& menu) {
+  Orvanta::HotspotData model;
+  model.type = Orvanta::HotspotType::menu;
+  model.label = "All scenes";
+  Orvanta::MediaInteractionDataModel record = HotspotTest::HotspotRecord(model);
+  if (menu) record.miAdditionalData.insert_or_assign(Orvanta::HotspotConstant::PARAM_HOTSPOT_MENU, *menu);
+  return record;
+}
+
+TEST_F(RichMenuMesh, MenuHotspotBuildsWhileLoadingAndSetsTheCloseButtonByTheItemCount) {
+  Catalogue(13);
+  struct CloseCase {
+    int entries;
+    float y;
+    std::size_t pages;
+  };
+  auto* container = Engine::GameObject::Create("Container");
+  for (const CloseCase& c : {CloseCase{13, -3.08f, 3}, {4, -2.28f, 1}, {3, -1.38f, 1}}) {
+    auto* menu = HotspotTest::Place<Orvanta::Hotspot_MenuMeshManager>(Orvanta::MenuTemplates::MenuMeshHotspot(),
+                                                                      container->transform(), MenuRecord(Menu(c.entries)));
+    ASSERT_TRUE(menu);
+    menu->SetShow(true);
+    ASSERT_TRUE(world.host.StepUntil([menu] { return menu->loaded(); }, 600));
+    view = menu->menuView.Get();
+    EXPECT_EQ(view->menuCount(), c.entries);
+    EXPECT_EQ(Pages().size(), c.pages);
+    ASSERT_TRUE(menu->closeButton);
+    meshtest::ExpectNear(menu->closeButton->transform()->localPosition(), Vector3(0, c.y, c.y / 10.f), 1e-5f);
+    EXPECT_FALSE(menu->contentActivated());
+    // Opened by the marker, the menu shows; the close button closes it.
+    menu->OnFeatureTrigger();
+    world.host.Step(60);
+    EXPECT_TRUE(menu->contentActivated());
+    menu->closeButton->OnInteractConfirmed();
+    EXPECT_FALSE(menu->contentActivated());
+    const int parked = Parked();
+    HotspotTest::GiveBack(menu);
+    EXPECT_EQ(Parked(), parked + c.entries);
+    EXPECT_EQ(view->menuCount(), 0);
+  }
+}
+
+TEST_F(RichMenuMesh, MenuHotspotWithoutItsMenuRecordStaysEmpty) {
+  Catalogue(2);
+  LogCapture log;
+  auto* container = Engine::GameObject::Create("Container");
+  auto* menu = HotspotTest::Place<Orvanta::Hotspot_MenuMeshManager>(Orvanta::MenuTemplates::MenuMeshHotspot(),
+                                                                    container->transform(), MenuRecord(std::nullopt));
+  ASSERT_TRUE(menu);
+  menu->SetShow(true);
+  ASSERT_TRUE(world.host.StepUntil([menu] { return menu->loaded(); }, 600));
+  EXPECT_EQ(log.Count(Engine::LogType::Error, "Hotspot_MenuMeshManager.SetAdditionalData(): no MenuModel"), 1);
+  EXPECT_EQ(menu->menuView->menuCount(), 0);
+  view = menu->menuView.Get();
+  EXPECT_TRUE(Pages().empty());
+  meshtest::ExpectNear(menu->closeButton->transform()->localPosition(), Vector3(0, -1.38f, -0.138f), 1e-5f);
 }
 
 }  // namespace
