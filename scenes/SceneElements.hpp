@@ -4,8 +4,8 @@
 // and preload the elements, waits until they are loaded, starts showing them once the scene is
 // open and clears them when it closes.
 //
-// Until the interaction timeline is built the factory makes an empty manager: no elements, always
-// loaded. The timeline installs its own factory (SceneElements::createManager).
+// The manager is the interaction timeline of scenes/elements (MIManager); a test may install its
+// own factory (SceneElements::createManager).
 #include <functional>
 #include <vector>
 
@@ -18,7 +18,7 @@ class TimeRef;
 
 class MediaInteractionManagerBase : public Engine::Component {
  public:
-  enum class ProcessorType { still, simpleTimer };
+  enum class ProcessorType { still = 0, simpleTimer = 1, advancedTimer = 2 };
   virtual void InitProcessor(ProcessorType type, TimeRef* clock) {}
   virtual void SetMIData(const std::vector<MediaInteractionDataModel>& models) {}
   virtual void CreateMIElements() {}
@@ -28,15 +28,20 @@ class MediaInteractionManagerBase : public Engine::Component {
   virtual void StartShowMediaInteraction() {}
 };
 
+// The interaction timeline's manager on a new object, and the watermark's element models
+// (scenes/elements/MIManager.cpp).
+MediaInteractionManagerBase* CreateInteractionManager();
+std::vector<MediaInteractionDataModel> InteractionWatermarkModels();
+
 struct SceneElements {
-  // Creates the manager of a scene (on a new object); the default makes an empty one.
+  // Creates the manager of a scene (on a new object); the default makes the timeline's.
   static inline std::function<MediaInteractionManagerBase*()> createManager;
   // The watermark's element models added when the project shows a watermark.
-  static inline std::function<std::vector<MediaInteractionDataModel>()> watermarkModels;
+  static inline std::function<std::vector<MediaInteractionDataModel>()> watermarkModels = InteractionWatermarkModels;
 
   static MediaInteractionManagerBase* CreateManager() {
     if (createManager) return createManager();
-    return Engine::GameObject::Create("SceneMediaInteractive")->AddComponent<MediaInteractionManagerBase>();
+    return CreateInteractionManager();
   }
 };
 

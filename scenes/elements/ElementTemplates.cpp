@@ -12,9 +12,13 @@
 #include "scenes/SimpleMarkerType.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "scenes/RendererController.hpp"
+#include "engine/Time.hpp"
+#include "foundation/mesh/RingQuad.hpp"
+#include "scenes/elements/ControlElements.hpp"
 #include "scenes/elements/ElementPlacement.hpp"
 #include "scenes/elements/InteractiveTriggers.hpp"
 #include "scenes/elements/MIDefineObject.hpp"
+#include "scenes/elements/MIManager.hpp"
 #include "scenes/elements/Watermark.hpp"
 
 namespace Orvanta {
@@ -41,6 +45,14 @@ constexpr float kTextButtonCharacterSize = 0.0025f;
 constexpr float kTriggerViewIconWidth = 100.f;
 constexpr int kTriggerViewLabelFontSize = 24;
 constexpr float kTriggerViewLabelGap = 8.f;
+// Canvas command control: plate and icon in canvas units.
+constexpr float kCommandUISize = 100.f;
+constexpr float kCommandUIIconSize = 70.f;
+// Stall indicator: a turning ring, 0.6 of the control's size, in the primary colour.
+constexpr float kSpinnerSize = 0.6f;
+constexpr float kSpinnerRingWidth = 0.08f;
+constexpr Engine::Vector2 kSpinnerCorner{0.3f, 0.3f};  // half the size: a circle
+constexpr float kSpinnerDegreesPerSecond = 270.f;
 // Label beside triggers.
 constexpr int kLabelFontSize = 36;
 constexpr float kLabelCharacterSize = 0.004f;
@@ -49,6 +61,12 @@ constexpr float kLabelCharacterSize = 0.004f;
 struct SharedMaterials {
   std::unordered_map<std::string, Engine::MaterialPtr> byShader;
 };
+
+Engine::GameObject* BuildManager(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create(ElementTemplates::kSceneMediaInteractive, parent);
+  root->AddComponent<MIManager>();
+  return root;
+}
 
 Engine::GameObject* BuildWatermarkSprite(Engine::Transform* parent) {
   Engine::GameObject* root = Engine::GameObject::Create("WatermarkSprite", parent);
@@ -218,7 +236,95 @@ Engine::GameObject* BuildLabelText(Engine::Transform* parent) {
   return root;
 }
 
+// Turns its object about the viewing axis.
+class Spin : public Engine::Component {
+ public:
+  float degreesPerSecond = kSpinnerDegreesPerSecond;
+  void OnFrame() override { transform()->Rotate({0, 0, -degreesPerSecond * Engine::Time::unscaledDeltaTime()}); }
+};
+
+template <class Control>
+Engine::GameObject* BuildCommandMesh(Engine::Transform* parent, const char* name) {
+  Engine::GameObject* root = Engine::GameObject::Create(name, parent);
+  root->SetActive(false);
+  auto* control = root->AddComponent<Control>();
+  control->triggerIconTemplate = ElementTemplates::MeshButton();
+  root->SetActive(true);
+  return root;
+}
+
+template <class Control>
+Engine::GameObject* BuildCommandUI(Engine::Transform* parent, const char* name) {
+  Engine::GameObject* root = Engine::UI::CreateUIObject(name, parent);
+  root->SetActive(false);
+  root->transformAs<Engine::RectTransform>()->sizeDelta = {kCommandUISize, kCommandUISize};
+  auto* plate = root->AddComponent<Engine::UI::RawImage>();
+  auto* reaction = root->AddComponent<RayInputReaction>();
+  auto* collider = root->AddComponent<Engine::BoxCollider>();
+  collider->size = {kCommandUISize, kCommandUISize, 1};
+  Engine::GameObject* iconObject = Engine::UI::CreateUIObject("Icon", root->transform());
+  iconObject->transformAs<Engine::RectTransform>()->sizeDelta = {kCommandUIIconSize, kCommandUIIconSize};
+  auto* icon = iconObject->AddComponent<Engine::UI::RawImage>();
+  auto* control = root->AddComponent<Control>();
+  control->controlButton = reaction;
+  control->controlButtonCollider = collider;
+  control->bottomImage = plate;
+  control->topImage = icon;
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildLoadingSpinner(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("LoadingSpinner", parent);
+  root->SetActive(false);
+  Engine::GameObject* ring = Engine::GameObject::Create("Ring", root->transform());
+  ring->AddComponent<Engine::MeshFilter>();
+  ring->AddComponent<Engine::MeshRenderer>()->sharedMaterial = ElementTemplates::SharedTransparentMaterial("Unlit/Texture");
+  auto* controller = ring->AddComponent<RendererController>();
+  controller->SetColor(DefaultMediaAssetContainer::colorPrimary());
+  auto* shape = ring->AddComponent<ZemkoLib::RingQuad>();
+  shape->AutoApplyColliderSize = false;
+  shape->quadSize = {kSpinnerSize, kSpinnerSize};
+  shape->cornerSize = kSpinnerCorner;
+  shape->ringWidth = kSpinnerRingWidth;
+  shape->UpdateMesh();
+  // A gap in the ring shows the turning: a dark quarter over one corner.
+  Engine::GameObject* gap = Engine::GameObject::Create("Gap", ring->transform());
+  gap->transform()->SetLocalPosition({kSpinnerSize * 0.3f, kSpinnerSize * 0.3f, -0.001f});
+  AddQuad(gap, kSpinnerSize * 0.4f, kSpinnerSize * 0.4f)->propertyBlock().SetColor("_Color", DefaultMediaAssetContainer::colorDarkShade());
+  ring->AddComponent<Spin>();
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildStallIndicator(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create("Control_VideoStallLoading", parent);
+  root->SetActive(false);
+  root->AddComponent<Control_VideoStallLoading>()->loadingIndicatorTemplate = ElementTemplates::LoadingSpinner();
+  root->SetActive(true);
+  return root;
+}
+
 }  // namespace
+
+const Engine::Prefab* ElementTemplates::CommandMesh() {
+  return Ensure(kCommandMesh, [](Engine::Transform* p) { return BuildCommandMesh<Control_CommandMesh>(p, "Control_CommandMesh"); });
+}
+const Engine::Prefab* ElementTemplates::PlayPauseMesh() {
+  return Ensure(kPlayPauseMesh, [](Engine::Transform* p) {
+    return BuildCommandMesh<Control_MainMediaPlayPauseMesh>(p, "Control_MainMediaPlayPauseMesh");
+  });
+}
+const Engine::Prefab* ElementTemplates::CommandUI() {
+  return Ensure(kCommandUI, [](Engine::Transform* p) { return BuildCommandUI<Control_CommandUI>(p, "Control_CommandUI"); });
+}
+const Engine::Prefab* ElementTemplates::PlayPauseUI() {
+  return Ensure(kPlayPauseUI, [](Engine::Transform* p) {
+    return BuildCommandUI<Control_MainMediaPlayPauseUIButton>(p, "Control_MainMediaPlayPauseUIButton");
+  });
+}
+const Engine::Prefab* ElementTemplates::StallIndicator() { return Ensure(kStallIndicator, BuildStallIndicator); }
+const Engine::Prefab* ElementTemplates::LoadingSpinner() { return Ensure(kLoadingSpinner, BuildLoadingSpinner); }
 
 const Engine::Prefab* ElementTemplates::MeshButton() { return Ensure(kMeshButton, BuildMeshButton); }
 const Engine::Prefab* ElementTemplates::TextMeshButton() { return Ensure(kTextMeshButton, BuildTextMeshButton); }
@@ -245,12 +351,17 @@ Engine::MaterialPtr ElementTemplates::SharedTransparentMaterial(const std::strin
   return material;
 }
 
+const Engine::Prefab* ElementTemplates::SceneMediaInteractive() { return Ensure(kSceneMediaInteractive, BuildManager); }
 const Engine::Prefab* ElementTemplates::WatermarkSprite() { return Ensure(kWatermarkSprite, BuildWatermarkSprite); }
 const Engine::Prefab* ElementTemplates::WatermarkText() { return Ensure(kWatermarkText, BuildWatermarkText); }
 
 void ElementTemplates::AddTo(MIDefineObject& table) {
+  SceneMediaInteractive();
   table.SetElementTemplate(EnumName(SimpleMarkerType::watermarkSprite), WatermarkSprite());
   table.SetElementTemplate(EnumName(SimpleMarkerType::watermarkText), WatermarkText());
+  table.SetElementTemplate(ControlElementConstant::MI_TYPE_COMMAND, CommandMesh());
+  table.SetElementTemplate(ControlElementConstant::MI_TYPE_COMMAND_PLAYPAUSE, PlayPauseMesh());
+  table.SetElementTemplate(ControlElementConstant::MI_TYPE_STREAM_STALL, StallIndicator());
 }
 
 }  // namespace Orvanta

@@ -12,16 +12,24 @@ class MIDefineObject;
 
 struct ElementTemplates {
   // Template keys of the engine's own objects (as registered with Engine::Templates).
+  static constexpr const char* kSceneMediaInteractive = "SceneMediaInteractive";  // the manager
   static constexpr const char* kWatermarkSprite = "MI_WatermarkSprite";
   static constexpr const char* kWatermarkText = "MI_WatermarkText";
   static constexpr const char* kMeshButton = "MI_InteractiveMeshButton";
   static constexpr const char* kTextMeshButton = "MI_InteractiveTextMeshButton";
   static constexpr const char* kTriggerEmpty = "MI_InteractiveTriggerEmpty";
   static constexpr const char* kTriggerUIView = "MI_InteractiveTriggerUIView";
+  static constexpr const char* kCommandMesh = "MI_Control_CommandMesh";
+  static constexpr const char* kPlayPauseMesh = "MI_Control_PlayPauseMesh";
+  static constexpr const char* kCommandUI = "MI_Control_CommandUI";
+  static constexpr const char* kPlayPauseUI = "MI_Control_PlayPauseUI";
+  static constexpr const char* kStallIndicator = "MI_Control_VideoStallLoading";
+  static constexpr const char* kLoadingSpinner = "MI_LoadingSpinner";
 
   // Adds the interaction engine's keys to a type-key table.
   static void AddTo(MIDefineObject& table);
 
+  static const Engine::Prefab* SceneMediaInteractive();
   static const Engine::Prefab* WatermarkSprite();
   static const Engine::Prefab* WatermarkText();
   // Triggers and buttons (each root carries its trigger component).
@@ -29,6 +37,14 @@ struct ElementTemplates {
   static const Engine::Prefab* TextMeshButton();
   static const Engine::Prefab* TriggerEmpty();
   static const Engine::Prefab* TriggerUIView();
+  // Scene command controls. The table's "Command" and "Command_PlayPause" keys give the mesh forms;
+  // the canvas forms are there for HUDs that lay their controls out on a canvas.
+  static const Engine::Prefab* CommandMesh();
+  static const Engine::Prefab* PlayPauseMesh();
+  static const Engine::Prefab* CommandUI();
+  static const Engine::Prefab* PlayPauseUI();
+  static const Engine::Prefab* StallIndicator();
+  static const Engine::Prefab* LoadingSpinner();
   // The pooled label (key LabelTextMesh::RECYCLE_KEY).
   static const Engine::Prefab* LabelText();
 
