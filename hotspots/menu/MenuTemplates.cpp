@@ -44,12 +44,12 @@ constexpr float kItemDescriptionY = -0.72f;
 constexpr int kItemDescriptionFontSize = 32;
 constexpr float kItemCharacterSize = 0.005f;        // metres per font pixel
 constexpr Vector3 kItemSizeTextPos{1.5f, -0.72f, -0.02f};
-constexpr Vector2 kActionButtonSize{1.0f, 0.36f};
+constexpr Vector2 kActionButtonSize{1.3f, 0.36f};
 constexpr Vector2 kActionButtonCorner{0.18f, 0.18f};
-constexpr int kActionFontSize = 40;
+constexpr int kActionFontSize = 36;
 constexpr Vector3 kActionCenterPos{0.f, 0.15f, -0.03f};
-constexpr Vector3 kActionLeftPos{-0.6f, 0.15f, -0.03f};
-constexpr Vector3 kActionRightPos{0.6f, 0.15f, -0.03f};
+constexpr Vector3 kActionLeftPos{-0.75f, 0.15f, -0.03f};
+constexpr Vector3 kActionRightPos{0.75f, 0.15f, -0.03f};
 constexpr Vector3 kLoadingPos{0.f, 0.15f, -0.03f};
 constexpr int kLoadingFontSize = 64;
 constexpr Vector2 kProgressTrackSize{2.4f, 0.08f};
@@ -60,6 +60,9 @@ constexpr Vector3 kCancelButtonPos{0.f, 0.45f, -0.03f};
 constexpr Vector3 kDeletePos{1.35f, 0.65f, -0.03f};
 constexpr Vector2 kDeleteSize{0.36f, 0.36f};
 constexpr float kButtonDepth = 0.02f;
+// Drawing order of the item's see-through parts, back to front (transparent parts are not sorted
+// by depth among themselves).
+constexpr int kOrderCover = 0, kOrderBand = 1, kOrderText = 2, kOrderButton = 3, kOrderButtonText = 4;
 const Engine::Color kButtonColor{1.f, 1.f, 1.f, 0.9f};
 const Engine::Color kButtonTextColor{0.1f, 0.1f, 0.1f, 1.f};
 const Engine::Color kTrackColor{1.f, 1.f, 1.f, 0.35f};
@@ -74,8 +77,8 @@ constexpr float kSliderHeight = 0.64f;
 constexpr Vector2 kSliderCorner{0.32f, 0.32f};
 const Engine::Color kSliderBackground{0.f, 0.f, 0.f, 0.6f};
 constexpr float kSliderButtonSize = 0.5f;
-constexpr int kSliderArrowFontSize = 96;
-constexpr float kDotSize = 0.12f;
+constexpr int kSliderArrowFontSize = 120;
+constexpr float kDotSize = 0.14f;
 
 struct Quad {
   Engine::GameObject* go;
@@ -84,7 +87,7 @@ struct Quad {
 };
 
 Quad MakeQuad(const char* name, Engine::Transform* parent, Vector3 pos, Vector2 size, Vector2 corner,
-              const Engine::Color& color, const char* shader = "Unlit/Color", bool collider = false) {
+              const Engine::Color& color, int order, const char* shader = "Unlit/Color", bool collider = false) {
   Engine::GameObject* go = Engine::GameObject::Create(name, parent);
   go->transform()->SetLocalPosition(pos);
   go->AddComponent<Engine::MeshFilter>();
@@ -95,11 +98,12 @@ Quad MakeQuad(const char* name, Engine::Transform* parent, Vector3 pos, Vector2 
   quad->cornerSize = corner;
   quad->UpdateMesh();
   auto* rc = go->AddComponent<RendererController>();
+  rc->sortingOrder = order;
   rc->SetColor(color);
   return {go, quad, rc};
 }
 
-Engine::TextMesh* MakeText(const char* name, Engine::Transform* parent, Vector3 pos, int fontSize,
+Engine::TextMesh* MakeText(const char* name, Engine::Transform* parent, Vector3 pos, int fontSize, int order,
                            Engine::TextAnchor anchor = Engine::TextAnchor::MiddleCenter,
                            Engine::Color color = Engine::Color::white()) {
   Engine::GameObject* go = Engine::GameObject::Create(name, parent);
@@ -109,8 +113,24 @@ Engine::TextMesh* MakeText(const char* name, Engine::Transform* parent, Vector3 
   label->characterSize = kItemCharacterSize;
   label->anchor = anchor;
   label->color = color;
-  go->AddComponent<Engine::MeshRenderer>()->sharedMaterial = label->material();
+  auto* renderer = go->AddComponent<Engine::MeshRenderer>();
+  renderer->sharedMaterial = label->material();
+  renderer->sortingOrder = order;
   return label;
+}
+
+// A mesh button's background and icon drawn from the given order up.
+void DrawAbove(InteractiveMeshButton& button, int order) {
+  if (RendererController* background = button.background.Get()) {
+    background->sortingOrder = order;
+    background->UpdateRenderer();
+  }
+  for (const auto& ref : button.textureHolders) {
+    if (RendererController* holder = ref.Get()) {
+      holder->sortingOrder = order + 1;
+      holder->UpdateRenderer();
+    }
+  }
 }
 
 struct ActionButton {
@@ -121,9 +141,10 @@ struct ActionButton {
 };
 
 ActionButton MakeActionButton(const char* name, Engine::Transform* parent, Vector3 pos, Vector2 size) {
-  const Quad q = MakeQuad(name, parent, pos, size, kActionButtonCorner, kButtonColor, "Unlit/Color", true);
+  const Quad q = MakeQuad(name, parent, pos, size, kActionButtonCorner, kButtonColor, kOrderButton, "Unlit/Color", true);
   auto* reaction = q.go->AddComponent<RayInputReaction>();
-  auto* label = MakeText("Label", q.go->transform(), {0, 0, -0.01f}, kActionFontSize, Engine::TextAnchor::MiddleCenter,
+  auto* label = MakeText("Label", q.go->transform(), {0, 0, -0.01f}, kActionFontSize, kOrderButtonText,
+                         Engine::TextAnchor::MiddleCenter,
                          kButtonTextColor);
   return {q.go, reaction, label, q.rc};
 }
@@ -141,28 +162,28 @@ Engine::GameObject* BuildMeshItem(Engine::Transform* parent) {
   auto* view = root->AddComponent<MenuItemMeshView>();
   auto* fade = root->AddComponent<MenuItemMeshFadeController>();
 
-  const Quad cover = MakeQuad("Cover", t, {0, 0, 0}, kItemCoverSize, kItemCoverCorner, Engine::Color::white(),
+  const Quad cover = MakeQuad("Cover", t, {0, 0, 0}, kItemCoverSize, kItemCoverCorner, Engine::Color::white(), kOrderCover,
                               "Unlit/Texture", true);
   const Quad band = MakeQuad("TextBand", t, {0, kItemTextBandY, -0.01f}, kItemTextBandSize, {0, 0},
-                             {0, 0, 0, kItemTextBandAlpha});
+                             {0, 0, 0, kItemTextBandAlpha}, kOrderBand);
   band.quad->cutUL = band.quad->cutUR = false;
   band.quad->cornerSize = kItemCoverCorner;
   band.quad->UpdateMesh();
   view->imageRenderController = cover.rc;
   view->imageStreamer = cover.go->AddComponent<ZemkoLib::StreamerMeshImage>();
-  view->titleText = MakeText("Title", t, {kItemTextLeftX, kItemTitleY, -0.02f}, kItemTitleFontSize,
+  view->titleText = MakeText("Title", t, {kItemTextLeftX, kItemTitleY, -0.02f}, kItemTitleFontSize, kOrderText,
                              Engine::TextAnchor::MiddleLeft);
   view->descriptionText = MakeText("Description", t, {kItemTextLeftX, kItemDescriptionY, -0.02f},
-                                   kItemDescriptionFontSize, Engine::TextAnchor::MiddleLeft);
+                                   kItemDescriptionFontSize, kOrderText, Engine::TextAnchor::MiddleLeft);
 
   Engine::GameObject* sizeGroup = MakeAnchor("SizeGroup", t, {0, 0, 0});
   view->sizeGroup = sizeGroup;
-  view->sizeText = MakeText("Size", sizeGroup->transform(), kItemSizeTextPos, kItemDescriptionFontSize,
+  view->sizeText = MakeText("Size", sizeGroup->transform(), kItemSizeTextPos, kItemDescriptionFontSize, kOrderText,
                             Engine::TextAnchor::MiddleRight);
 
   Engine::GameObject* loading = MakeAnchor("LoadingGroup", t, {0, 0, 0});
   view->loadingGroup = loading;
-  Engine::TextMesh* loadingText = MakeText("Busy", loading->transform(), kLoadingPos, kLoadingFontSize);
+  Engine::TextMesh* loadingText = MakeText("Busy", loading->transform(), kLoadingPos, kLoadingFontSize, kOrderText);
   loadingText->text = "...";
 
   view->centerPosGO = MakeAnchor("CenterPos", t, kActionCenterPos);
@@ -180,12 +201,12 @@ Engine::GameObject* BuildMeshItem(Engine::Transform* parent) {
   Engine::GameObject* downloading = MakeAnchor("DownloadingGroup", t, {0, 0, 0});
   view->downloadingGroup = downloading;
   const Quad track = MakeQuad("ProgressBottom", downloading->transform(), kProgressPos, kProgressTrackSize,
-                              kProgressCorner, kTrackColor);
+                              kProgressCorner, kTrackColor, kOrderButton);
   const Quad fill = MakeQuad("ProgressTop", downloading->transform(), kProgressPos + Vector3(0, 0, -0.005f),
-                             {0, kProgressTrackSize.y}, kProgressCorner, kFillColor);
+                             {0, kProgressTrackSize.y}, kProgressCorner, kFillColor, kOrderButtonText);
   view->progressBarBottom = track.quad;
   view->progressBarTop = fill.quad;
-  view->percentText = MakeText("Percent", downloading->transform(), kPercentTextPos, kActionFontSize);
+  view->percentText = MakeText("Percent", downloading->transform(), kPercentTextPos, kActionFontSize, kOrderText);
   const ActionButton cancel = MakeActionButton("Cancel", downloading->transform(), kCancelButtonPos, kActionButtonSize);
   view->cancelDownloadButton = cancel.reaction;
   view->cancelText = cancel.label;
@@ -197,6 +218,7 @@ Engine::GameObject* BuildMeshItem(Engine::Transform* parent) {
   del->SetSize(kDeleteSize);
   del->SetTexture(DefaultMediaAssetContainer::textureClose());
   del->SetBackgroundColor(DefaultMediaAssetContainer::colorDarkShade());
+  DrawAbove(*del, kOrderButton);
   view->deleteButton = del;
 
   fade->textArray = {view->titleText, view->descriptionText, view->sizeText, loadingText, left.label, right.label,
@@ -217,20 +239,28 @@ Engine::GameObject* BuildMeshPage(Engine::Transform* parent) {
 
 Engine::GameObject* BuildMeshDot(Engine::Transform* parent) {
   const Quad dot = MakeQuad(kMeshDotKey, parent, {0, 0, -0.01f}, {kDotSize, kDotSize},
-                            {kDotSize / 2.f, kDotSize / 2.f}, Engine::Color::white());
+                            {kDotSize / 2.f, kDotSize / 2.f}, Engine::Color::white(), kOrderBand);
   return dot.go;
 }
 
-InteractiveMeshButton* MakeArrowButton(const char* name, const char* arrow, Engine::Transform* parent) {
-  auto* button = ZemkoLib::ObjectPoolSystem::RetrieveFromPooling<InteractiveMeshButton>(ElementTemplates::MeshButton(),
-                                                                                       parent, {0, 0, -0.02f}, true);
+InteractiveTextMeshButton* MakeArrowButton(const char* name, const char* arrow, Engine::Transform* parent) {
+  auto* button = ZemkoLib::ObjectPoolSystem::RetrieveFromPooling<InteractiveTextMeshButton>(
+      ElementTemplates::TextMeshButton(), parent, {0, 0, -0.02f}, true);
   button->gameObject()->name = name;
   button->SetSize({kSliderButtonSize, kSliderButtonSize});
-  button->SetBackgroundColor(DefaultMediaAssetContainer::colorDarkShade());
-  Engine::Transform* top = button->buttonTopLayer ? button->buttonTopLayer.Get() : button->transform();
-  MakeText("Arrow", top, {0, 0, -0.01f}, kSliderArrowFontSize, Engine::TextAnchor::MiddleCenter,
-           DefaultMediaAssetContainer::colorLightShade())
-      ->text = arrow;
+  button->SetText(arrow);
+  if (Engine::TextMesh* text = button->buttonText.Get()) {
+    text->fontSize = kSliderArrowFontSize;
+    if (auto* renderer = text->GetComponent<Engine::MeshRenderer>()) renderer->sortingOrder = kOrderButtonText;
+  }
+  if (ZemkoLib::RoundCornerQuad* quad = button->bottomQuad.Get()) {
+    quad->cornerSize = {kSliderButtonSize / 2.f, kSliderButtonSize / 2.f};
+    quad->UpdateMesh();
+    if (auto* rc = quad->GetComponent<RendererController>()) {
+      rc->sortingOrder = kOrderButton;
+      rc->UpdateRenderer();
+    }
+  }
   return button;
 }
 
@@ -250,7 +280,7 @@ Engine::GameObject* BuildMeshMenuView(Engine::Transform* parent) {
   sliderObject->transform()->SetLocalPosition({0, kSliderY, kSliderZ});
   auto* slider = sliderObject->AddComponent<StandardPagingSlider>();
   const Quad background = MakeQuad("Background", sliderObject->transform(), {0, 0, 0}, {1.f, kSliderHeight},
-                                   kSliderCorner, kSliderBackground);
+                                   kSliderCorner, kSliderBackground, kOrderCover);
   slider->indicatorBackground = background.quad;
   slider->indicatorPointParent = MakeAnchor("Dots", sliderObject->transform(), {0, 0, -0.01f})->transform();
   slider->indicatorPointTemplate = MeshDot();
