@@ -9,13 +9,18 @@
 #include "engine/text/TextMesh.hpp"
 #include "appstate/DefaultMediaAssetContainer.hpp"
 #include "foundation/mesh/RoundCornerQuad.hpp"
+#include "foundation/localization/LocalizeReader.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
 #include "hotspots/menu/MenuItemMeshFadeController.hpp"
 #include "content/EnumName.hpp"
 #include "content/HotspotData.hpp"
 #include "hotspots/HotspotTemplates.hpp"
 #include "hotspots/menu/Hotspot_MenuMeshManager.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Widgets.hpp"
 #include "hotspots/menu/MenuItemMeshView.hpp"
+#include "hotspots/menu/MenuItemUIView.hpp"
 #include "scenes/elements/MIDefineObject.hpp"
 #include "hotspots/menu/MenuMeshViews.hpp"
 #include "hotspots/menu/StandardPaging.hpp"
@@ -67,6 +72,19 @@ const Engine::Color kButtonColor{1.f, 1.f, 1.f, 0.9f};
 const Engine::Color kButtonTextColor{0.1f, 0.1f, 0.1f, 1.f};
 const Engine::Color kTrackColor{1.f, 1.f, 1.f, 0.35f};
 const Engine::Color kFillColor{1.f, 1.f, 1.f, 1.f};
+
+// ---- Canvas menu item (canvas pixels)
+constexpr Vector2 kUIItemSize{320.f, 180.f};
+constexpr Vector2 kUIButtonSize{120.f, 36.f};
+constexpr Vector2 kUIActionPos{0.f, 10.f};
+constexpr Vector2 kUIStreamPos{-70.f, 10.f};
+constexpr Vector2 kUIDownloadPos{70.f, 10.f};
+constexpr Vector2 kUIDeletePos{140.f, 70.f};
+constexpr Vector2 kUIDeleteSize{32.f, 32.f};
+constexpr int kUITitleFontSize = 22;
+constexpr int kUITextFontSize = 16;
+const Engine::Color kUIBackground{0.1f, 0.1f, 0.1f, 1.f};
+const Engine::Color kUIButtonColor{1.f, 1.f, 1.f, 0.9f};
 
 // ---- Mesh menu view, pages and slider (metres)
 constexpr float kPageSlideDistance = 3.0f;          // waiting pages stand this far left and right
@@ -312,10 +330,113 @@ Engine::GameObject* BuildMenuMeshHotspot(Engine::Transform* parent) {
   return root;
 }
 
+Engine::GameObject* UIObject(const char* name, Engine::Transform* parent, Vector2 pos, Vector2 size) {
+  Engine::GameObject* go = Engine::UI::CreateUIObject(name, parent);
+  auto* rect = go->transformAs<Engine::RectTransform>();
+  rect->anchoredPosition = pos;
+  rect->SetSizeDelta(size);
+  return go;
+}
+
+Engine::UI::Text* UIText(const char* name, Engine::Transform* parent, Vector2 pos, Vector2 size, int fontSize,
+                         Engine::TextAnchor alignment = Engine::TextAnchor::MiddleLeft) {
+  auto* text = UIObject(name, parent, pos, size)->AddComponent<Engine::UI::Text>();
+  text->fontSize = fontSize;
+  text->alignment = alignment;
+  return text;
+}
+
+struct UIButton {
+  Engine::GameObject* go;
+  Engine::UI::Button* button;
+  Engine::UI::Text* label;
+};
+
+UIButton MakeUIButton(const char* name, Engine::Transform* parent, Vector2 pos, Vector2 size, const std::string& text) {
+  Engine::GameObject* go = UIObject(name, parent, pos, size);
+  auto* background = go->AddComponent<Engine::UI::Image>();
+  background->color = kUIButtonColor;
+  auto* button = go->AddComponent<Engine::UI::Button>();
+  button->targetGraphic = background;
+  auto* label = UIText("Label", go->transform(), {0, 0}, size, kUITextFontSize, Engine::TextAnchor::MiddleCenter);
+  label->color = kButtonTextColor;
+  label->text = text;
+  return {go, button, label};
+}
+
+Engine::GameObject* BuildUIItem(Engine::Transform* parent) {
+  Engine::GameObject* root = UIObject(kUIItemKey, parent, {0, 0}, kUIItemSize);
+  root->SetActive(false);
+  Engine::Transform* t = root->transform();
+  auto* view = root->AddComponent<MenuMediaItemUIView>();
+  Engine::GameObject* cover = UIObject("Background", t, {0, 0}, kUIItemSize);
+  auto* image = cover->AddComponent<Engine::UI::RawImage>();
+  image->color = kUIBackground;
+  auto* streamer = cover->AddComponent<ZemkoLib::StreamerUIRawImage>();
+  streamer->targetImage = image;
+  streamer->scaleType = ZemkoLib::StreamerUIRawImage::ScaleType::None;
+  streamer->defaultColor = kUIBackground;
+  view->backgroundImage = image;
+  view->backgroundImageStreamer = streamer;
+  view->titleText = UIText("Title", t, {0, -50}, {300, 28}, kUITitleFontSize);
+  view->descriptionText = UIText("Description", t, {0, -74}, {300, 20}, kUITextFontSize);
+
+  Engine::GameObject* loading = UIObject("LoadingGroup", t, kUIActionPos, kUIButtonSize);
+  UIText("Busy", loading->transform(), {0, 0}, kUIButtonSize, kUITitleFontSize, Engine::TextAnchor::MiddleCenter)->text = "...";
+  view->loadingGroup = loading;
+
+  Engine::GameObject* sizeGroup = UIObject("FileSizeGroup", t, {0, 0}, kUIItemSize);
+  view->fileSizeGroup = sizeGroup;
+  view->totalDataSizeText = UIText("TotalSize", sizeGroup->transform(), {110, -74}, {80, 20}, kUITextFontSize,
+                                   Engine::TextAnchor::MiddleRight);
+  view->downloadedDataSizeText = UIText("DownloadedSize", sizeGroup->transform(), {40, -74}, {60, 20}, kUITextFontSize,
+                                        Engine::TextAnchor::MiddleRight);
+
+  Engine::GameObject* playReady = UIObject("PlayReadyGroup", t, {0, 0}, kUIItemSize);
+  view->playReadyGroup = playReady;
+  view->playButton = MakeUIButton("Play", playReady->transform(), kUIActionPos, kUIButtonSize,
+                                  ZemkoLib::LocalizeReader::GetString("Menu_Play")).button;
+
+  Engine::GameObject* downloadReady = UIObject("DownloadReadyGroup", t, {0, 0}, kUIItemSize);
+  view->downloadReadyGroup = downloadReady;
+  const UIButton download = MakeUIButton("Download", downloadReady->transform(), kUIDownloadPos, kUIButtonSize,
+                                         ZemkoLib::LocalizeReader::GetString("Menu_Download"));
+  view->downloadButtonGO = download.go;
+  view->downloadButton = download.button;
+  view->downloadButtonText = download.label;
+  const UIButton stream = MakeUIButton("Stream", downloadReady->transform(), kUIStreamPos, kUIButtonSize,
+                                       ZemkoLib::LocalizeReader::GetString("Menu_Streaming"));
+  view->streamingButtonGO = stream.go;
+  view->streamingButton = stream.button;
+
+  Engine::GameObject* downloading = UIObject("DownloadingGroup", t, {0, 0}, kUIItemSize);
+  view->downloadingGroup = downloading;
+  Engine::GameObject* track = UIObject("ProgressTrack", downloading->transform(), {0, -20}, {240, 8});
+  track->AddComponent<Engine::UI::Image>()->color = kTrackColor;
+  Engine::GameObject* fill = UIObject("ProgressFill", track->transform(), {0, 0}, {0, 0});
+  auto* fillRect = fill->transformAs<Engine::RectTransform>();
+  fillRect->anchorMin = {0, 0};
+  fillRect->anchorMax = {0, 1};
+  fillRect->SetSizeDelta({0, 0});
+  fill->AddComponent<Engine::UI::Image>()->color = kFillColor;
+  view->progressBarPercent = fillRect;
+  view->percentText = UIText("Percent", downloading->transform(), {0, 0}, {100, 24}, kUITextFontSize,
+                             Engine::TextAnchor::MiddleCenter);
+  view->cancalLoadButton = MakeUIButton("Cancel", downloading->transform(), {0, 40}, kUIButtonSize,
+                                        ZemkoLib::LocalizeReader::GetString("Cancel")).button;
+
+  Engine::GameObject* deleteGroup = UIObject("DeleteGroup", t, kUIDeletePos, kUIDeleteSize);
+  view->deleteGroup = deleteGroup;
+  view->deleteButton = MakeUIButton("Delete", deleteGroup->transform(), {0, 0}, kUIDeleteSize, "X").button;
+  root->SetActive(true);
+  return root;
+}
+
 }  // namespace
 
 const Engine::Prefab* MeshItem() { return ElementTemplates::Ensure(kMeshItemKey, BuildMeshItem); }
 
+const Engine::Prefab* UIItem() { return ElementTemplates::Ensure(kUIItemKey, BuildUIItem); }
 const Engine::Prefab* MeshPage() { return ElementTemplates::Ensure(kMeshPageKey, BuildMeshPage); }
 const Engine::Prefab* MeshDot() { return ElementTemplates::Ensure(kMeshDotKey, BuildMeshDot); }
 const Engine::Prefab* MeshMenuView() { return ElementTemplates::Ensure(kMeshMenuViewKey, BuildMeshMenuView); }

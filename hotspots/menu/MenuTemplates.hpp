@@ -9,9 +9,12 @@ inline constexpr const char* kMeshPageKey = "MenuMeshPage";
 inline constexpr const char* kMeshDotKey = "MenuPagingDotMesh";
 inline constexpr const char* kMeshMenuViewKey = "MenuBoxMeshView";
 inline constexpr const char* kMenuMeshHotspotKey = "Hotspot_MenuMeshManager";
+inline constexpr const char* kUIItemKey = "MenuMediaItemUIView";
 
 // The world-space menu item (MenuItemMeshView with its fade controller).
 const Engine::Prefab* MeshItem();
+// The canvas menu item (MenuMediaItemUIView), in canvas pixels.
+const Engine::Prefab* UIItem();
 // A page of the mesh menu (MenuMeshPage).
 const Engine::Prefab* MeshPage();
 // One indicator dot of the mesh slider.

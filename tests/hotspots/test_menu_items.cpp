@@ -15,6 +15,7 @@
 #include "foundation/util/ZemkoLibUtility.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
 #include "hotspots/menu/MenuItemMeshView.hpp"
+#include "hotspots/menu/MenuItemUIView.hpp"
 #include "hotspots/menu/MenuTemplates.hpp"
 #include "hotspots/menu/MenuUtility.hpp"
 #include "tests/hotspots/MenuTestSupport.hpp"
@@ -362,6 +363,93 @@ TEST_F(MenuItems, CoverComesFromTheThumbRecordAndFillsTheSixteenByNineQuad) {
   EXPECT_TRUE(item->isReadyToShow());
   EXPECT_EQ(rc->targetColor(), Orvanta::DefaultMediaAssetContainer::colorDarkShade());
   EXPECT_FALSE(rc->targetTexture);
+}
+
+// ---- the canvas item
+
+class CanvasMenuItems : public MenuItems {
+ protected:
+  Orvanta::MenuMediaItemUIView* BindUI(int sceneId) {
+    auto* item = Orvanta::MenuTemplates::UIItem()->Instantiate(nullptr)->GetComponent<Orvanta::MenuMediaItemUIView>();
+    auto scene = catalogue->GetSceneData(sceneId, !data().offlineMode);
+    if (!scene) scene = catalogue->GetSceneData(sceneId, false);
+    item->SetView(MenuElementItemDataModel(sceneId, "Scene " + std::to_string(sceneId)), scene,
+                  [this](int id, bool streaming) {
+                    plays.emplace_back(id, streaming);
+                  });
+    item->InitializeStatus();
+    return item;
+  }
+  static bool On(const Engine::Ref<Engine::GameObject>& go) { return go.Get() && go->activeSelf(); }
+};
+
+TEST_F(CanvasMenuItems, GroupsFollowTheStatusTable) {
+  Serve(1, 3 * 1048576);
+  Serve(2, 2000);
+  Serve(3, 2000);
+  Merge({.scenes = {{1, {1}}, {2, {2}}, {3, {}}}});
+  DownloadDirectly(2);
+  data().hubSetting->showDelete = true;
+  data().userSettingData->SetEnableStreaming(false);
+  struct Row {
+    Orvanta::MenuMediaItemUIView* item;
+    Status status;
+    bool size, playReady, downloadReady, downloading, loading, sizeText, del;
+  };
+  auto* notDownloaded = BindUI(1);
+  auto* downloaded = BindUI(2);
+  auto* invalid = BindUI(3);
+  for (const Row& r : {Row{notDownloaded, Status::NotDownloaded, true, false, true, false, false, false, false},
+                       Row{downloaded, Status::Downloaded, false, true, false, false, false, false, true},
+                       Row{invalid, Status::NotValid, false, false, false, false, false, false, false}}) {
+    const std::string what = "status " + std::to_string(static_cast<int>(r.status));
+    EXPECT_EQ(r.item->currentStatus(), r.status) << what;
+    EXPECT_EQ(On(r.item->fileSizeGroup), r.size) << what;
+    EXPECT_EQ(On(r.item->playReadyGroup), r.playReady) << what;
+    EXPECT_EQ(On(r.item->downloadReadyGroup), r.downloadReady) << what;
+    EXPECT_EQ(On(r.item->downloadingGroup), r.downloading) << what;
+    EXPECT_EQ(On(r.item->loadingGroup), r.loading) << what;
+    EXPECT_EQ(r.item->downloadedDataSizeText->enabled(), r.sizeText) << what;
+    EXPECT_EQ(On(r.item->deleteGroup), r.del) << what;
+  }
+  EXPECT_EQ(notDownloaded->downloadButtonText->text, LocalizeReader::GetString("Menu_Download"));
+  EXPECT_EQ(notDownloaded->totalDataSizeText->text, "3 MB");
+  EXPECT_FALSE(notDownloaded->streamingButtonGO->activeSelf());  // streaming not allowed
+
+  // Downloading: the progress texts and the bar's right anchor.
+  server->InjectFault("/media/m1", Fault::Stall());
+  notDownloaded->downloadButton->Press();
+  EXPECT_EQ(notDownloaded->currentStatus(), Status::Downloading);
+  EXPECT_TRUE(On(notDownloaded->downloadingGroup) && On(notDownloaded->loadingGroup));
+  EXPECT_TRUE(notDownloaded->downloadedDataSizeText->enabled());
+  notDownloaded->SetDownloadProgress(50);
+  EXPECT_EQ(notDownloaded->percentText->text, "50%");
+  EXPECT_EQ(notDownloaded->downloadedDataSizeText->text, "1 / ");
+  EXPECT_EQ(notDownloaded->progressBarPercent->anchorMax, Engine::Vector2(0.5f, 1.f));
+  notDownloaded->cancalLoadButton->Press();
+  EXPECT_EQ(notDownloaded->currentStatus(), Status::NotDownloaded);
+
+  // Play: the button rests for 30 frames and a second play does nothing meanwhile.
+  downloaded->playButton->Press();
+  EXPECT_FALSE(downloaded->playButton->interactable());
+  downloaded->OnPlayButtonClicked();
+  EXPECT_EQ(plays.size(), 1u);
+  world.host.Step(30);
+  EXPECT_TRUE(downloaded->playButton->interactable());
+}
+
+TEST_F(CanvasMenuItems, WithoutTheDeleteSwitchTheDeleteGroupIsGoneAndStreamingShowsWhenAllowed) {
+  Serve(1, 2000);
+  Merge({.scenes = {{1, {1}}}});
+  DownloadDirectly(1);
+  data().hubSetting->showDelete = false;
+  data().userSettingData->SetEnableStreaming(true);
+  auto* item = BindUI(1);
+  world.host.Step();
+  EXPECT_FALSE(item->deleteGroup);
+  EXPECT_EQ(item->currentStatus(), Status::Downloaded);  // no delete group to show, nothing fails
+  auto* other = BindUI(1);
+  EXPECT_TRUE(other->streamingButtonGO->activeSelf());
 }
 
 // ---- list shaping and availability
