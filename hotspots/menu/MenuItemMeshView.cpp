@@ -54,33 +54,18 @@ void MenuItemMeshView::SetView(const MenuElementItemDataModel& entry, SceneDataP
 }
 
 void MenuItemMeshView::StartLoadItem_RetrieveCover(const MediaSourceUrlStruct& record) {
-  ZemkoLib::StreamerMeshImage* streamer = imageStreamer.Get();
-  if (!streamer || record.IsEmpty()) {
-    isReadyToShow_ = true;
-    return;
-  }
-  const Engine::Ref<MenuItemMeshView> self(this);
-  streamer->StartRetrieveImage(
-      record, record.fileName,
-      [self] {
-        MenuItemMeshView* view = self.Get();
-        if (!view) return;
-        ZemkoLib::StreamerMeshImage* s = view->imageStreamer.Get();
-        const Engine::TexturePtr texture = s ? s->GetTexture() : nullptr;
-        RendererController* cover = view->imageRenderController.Get();
-        if (texture && cover && texture->height() > 0) {
-          const Engine::Vector2 scale = ZemkoLib::ZemkoLibUtility::ScaleContainerToTargetAspectRatio(
-              kCoverAspect, static_cast<float>(texture->width()) / static_cast<float>(texture->height()),
-              ZemkoLib::ScreenMatchMode::Expand);
-          cover->SetColor(Engine::Color::white());
-          cover->SetTexture(texture);
-          cover->SetTextureScale(scale);
-        }
-        view->isReadyToShow_ = true;
-      },
-      [self](const std::string&) {
-        if (MenuItemMeshView* view = self.Get()) view->isReadyToShow_ = true;
-      });
+  RetrieveCover(this, imageStreamer.Get(), record, [](MenuItemMeshView* view) {
+    ZemkoLib::StreamerMeshImage* streamer = view->imageStreamer.Get();
+    const Engine::TexturePtr texture = streamer ? streamer->GetTexture() : nullptr;
+    RendererController* cover = view->imageRenderController.Get();
+    if (!texture || !cover || texture->height() <= 0) return;
+    const Engine::Vector2 scale = ZemkoLib::ZemkoLibUtility::ScaleContainerToTargetAspectRatio(
+        kCoverAspect, static_cast<float>(texture->width()) / static_cast<float>(texture->height()),
+        ZemkoLib::ScreenMatchMode::Expand);
+    cover->SetColor(Engine::Color::white());
+    cover->SetTexture(texture);
+    cover->SetTextureScale(scale);
+  });
 }
 
 void MenuItemMeshView::SwitchStatus(MenuMediaItemStatus status) {

@@ -51,35 +51,20 @@ void MenuMediaItemUIView::SetView(const MenuElementItemDataModel& entry, SceneDa
 }
 
 void MenuMediaItemUIView::StartLoadItem_RetrieveCover(const MediaSourceUrlStruct& record) {
-  ZemkoLib::StreamerUIRawImage* streamer = backgroundImageStreamer.Get();
-  if (!streamer || record.IsEmpty()) {
-    isReadyToShow_ = true;
-    return;
-  }
-  const Engine::Ref<MenuMediaItemUIView> self(this);
-  streamer->StartRetrieveImage(
-      record, record.fileName,
-      [self] {
-        MenuMediaItemUIView* view = self.Get();
-        if (!view) return;
-        Engine::UI::RawImage* image = view->backgroundImage.Get();
-        Engine::RectTransform* rect = image ? image->rectTransform() : nullptr;
-        if (image && rect && image->texture && image->texture->height() > 0 && rect->rect().height > 0) {
-          // The rectangle's width over its height (centre pivot): the container the cover fills.
-          const float container = rect->rect().width / rect->rect().height;
-          const float target = static_cast<float>(image->texture->width()) / static_cast<float>(image->texture->height());
-          const Engine::Vector2 scale = ZemkoLib::ZemkoLibUtility::ScaleContainerToTargetAspectRatio(
-              container, target, ZemkoLib::ScreenMatchMode::Expand);
-          // The cover fills the rectangle: the centre 1/scale of the picture shows.
-          const float w = scale.x > 0 ? 1.f / scale.x : 1.f, h = scale.y > 0 ? 1.f / scale.y : 1.f;
-          image->uvRect = {(1.f - w) / 2.f, (1.f - h) / 2.f, w, h};
-          image->SetVerticesDirty();
-        }
-        view->isReadyToShow_ = true;
-      },
-      [self](const std::string&) {
-        if (MenuMediaItemUIView* view = self.Get()) view->isReadyToShow_ = true;
-      });
+  RetrieveCover(this, backgroundImageStreamer.Get(), record, [](MenuMediaItemUIView* view) {
+    Engine::UI::RawImage* image = view->backgroundImage.Get();
+    Engine::RectTransform* rect = image ? image->rectTransform() : nullptr;
+    if (!image || !rect || !image->texture || image->texture->height() <= 0 || rect->rect().height <= 0) return;
+    // The rectangle's width over its height (centre pivot): the container the cover fills.
+    const float container = rect->rect().width / rect->rect().height;
+    const float target = static_cast<float>(image->texture->width()) / static_cast<float>(image->texture->height());
+    const Engine::Vector2 scale =
+        ZemkoLib::ZemkoLibUtility::ScaleContainerToTargetAspectRatio(container, target, ZemkoLib::ScreenMatchMode::Expand);
+    // The cover fills the rectangle: the centre 1/scale of the picture shows.
+    const float w = scale.x > 0 ? 1.f / scale.x : 1.f, h = scale.y > 0 ? 1.f / scale.y : 1.f;
+    image->uvRect = {(1.f - w) / 2.f, (1.f - h) / 2.f, w, h};
+    image->SetVerticesDirty();
+  });
 }
 
 void MenuMediaItemUIView::SwitchStatus(MenuMediaItemStatus status) {

@@ -93,6 +93,28 @@ class MenuItemViewBase : public Engine::Component, public ZemkoLib::IRecyclableO
     };
   }
 
+  // Asks the streamer for the cover; showCover(view) runs on success, and either way the item is
+  // ready to show. Without a streamer or a cover record the item is ready at once.
+  template <class View, class Streamer, class ShowCover>
+  static void RetrieveCover(View* view, Streamer* streamer, const MediaSourceUrlStruct& record, ShowCover showCover) {
+    if (!streamer || record.IsEmpty()) {
+      view->isReadyToShow_ = true;
+      return;
+    }
+    const Engine::Ref<View> self(view);
+    streamer->StartRetrieveImage(
+        record, record.fileName,
+        [self, showCover] {
+          if (View* v = self.Get()) {
+            showCover(v);
+            v->isReadyToShow_ = true;
+          }
+        },
+        [self](const std::string&) {
+          if (View* v = self.Get()) v->isReadyToShow_ = true;
+        });
+  }
+
   bool isReadyToShow_ = false;
   int coverImgSourceId_ = 0;
   int totalFileSizeMB_ = 0;
