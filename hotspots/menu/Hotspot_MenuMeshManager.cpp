@@ -7,6 +7,7 @@
 #include "engine/Log.hpp"
 #include "foundation/net/CacheManager.hpp"
 #include "hotspots/menu/MenuMeshViews.hpp"
+#include "hotspots/menu/MenuUtility.hpp"
 #include "scenes/elements/InteractiveTriggers.hpp"
 
 namespace Orvanta {
@@ -19,24 +20,13 @@ float Hotspot_MenuMeshManager::CloseButtonY(int menuCount) {
 
 void Hotspot_MenuMeshManager::SetAdditionalData(const AdditionalData& additionalData) {
   HotspotElementMeshBase::SetAdditionalData(additionalData);
-  menuDataModel = MediaInteractionDataModel::GetDataObjFromAdditionalData<SceneMenuDataModel>(
-      additionalData, HotspotConstant::PARAM_HOTSPOT_MENU);
-  if (!menuDataModel)
-    Engine::Debug::LogErrorFormat("Hotspot_MenuMeshManager.SetAdditionalData(): no {0} in the element's data; the menu stays empty.",
-                                  HotspotConstant::PARAM_HOTSPOT_MENU);
+  menuDataModel = MenuUtility::ReadMenuModel(additionalData, "Hotspot_MenuMeshManager");
   menuItemDataList = menuDataModel ? menuDataModel->richMenuArray : std::vector<MenuElementItemDataModel>{};
 }
 
 void Hotspot_MenuMeshManager::Load_Step_Immediate() {
   HotspotElementMeshBase::Load_Step_Immediate();
-  if (AppFeatureOption::DefaultBehaviourOptions::KEEP_CACHE_MENU_GRAPHIC()) {
-    if (const auto& catalogue = DataContainer::instance().sceneDataManager()) {
-      std::vector<ZemkoLib::CacheKey> covers;
-      for (const auto& entry : menuItemDataList)
-        covers.emplace_back(catalogue->GetMediaSourceMainUrl(entry.coverImageMediaId, MediaQualityType::thumb));
-      ZemkoLib::CacheManager::SetKeepMemoryCache(covers);
-    }
-  }
+  MenuUtility::KeepCoversInMemory(menuItemDataList);
   if (HotspotMeshOnOffAnimation* sw = contentSwitcher.Get()) sw->AddLookAtUserTransform(pageSliderTransform.Get());
 }
 

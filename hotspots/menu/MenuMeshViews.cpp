@@ -67,13 +67,8 @@ Engine::Task MenuBoxMeshView::LoadMenu(SceneMenuDataModel menuModel) {
   for (const MenuElementItemDataModel& entry : list) {
     MenuBoxMeshView* view = self.Get();
     if (!view) co_return;
-    const auto& catalogue = DataContainer::instance().sceneDataManager();
-    if (!catalogue) co_return;
-    const bool offline = DataContainer::instance().offlineMode;
-    const int sceneId = entry.targetSceneEntry.targetSceneId;
-    SceneDataPtr scene = catalogue->GetSceneData(sceneId, !offline);
-    if (!scene && !offline) scene = catalogue->GetSceneData(sceneId, false);
-    if (!MenuUtility::IsMenuItemAvailable(scene.get())) continue;
+    const SceneDataPtr scene = MenuUtility::AvailableSceneOf(entry);
+    if (!scene) continue;
 
     if (accepted % MenuMeshPage::kItemsPerPage == 0) {
       StandardPagingManager* pager = view->pagingManager.Get();

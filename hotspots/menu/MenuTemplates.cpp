@@ -21,6 +21,9 @@
 #include "engine/ui/Widgets.hpp"
 #include "hotspots/menu/MenuItemMeshView.hpp"
 #include "hotspots/menu/MenuItemUIView.hpp"
+#include "hotspots/menu/MenuUIViews.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Layout.hpp"
 #include "scenes/elements/MIDefineObject.hpp"
 #include "hotspots/menu/MenuMeshViews.hpp"
 #include "hotspots/menu/StandardPaging.hpp"
@@ -85,6 +88,20 @@ constexpr int kUITitleFontSize = 22;
 constexpr int kUITextFontSize = 16;
 const Engine::Color kUIBackground{0.1f, 0.1f, 0.1f, 1.f};
 const Engine::Color kUIButtonColor{1.f, 1.f, 1.f, 0.9f};
+
+// ---- Canvas menu box, pages and slider (canvas pixels)
+constexpr Vector2 kUIBoxStartSize{1000.f, 562.f};
+constexpr Vector2 kUIPageSize{924.f, 348.f};
+constexpr Vector2 kUIPageCell{300.f, 168.f};
+constexpr Vector2 kUIPageSpacing{12.f, 12.f};
+constexpr float kUIPageSlide = 1000.f;               // waiting pages stand this far left and right
+constexpr float kUIPagePosDeadZone = 1.f;            // one canvas pixel
+constexpr Vector3 kUISliderPosition{0.f, -220.f, 0.f};
+constexpr Vector2 kUISliderSize{300.f, 40.f};
+constexpr Vector2 kUISliderButtonSize{40.f, 40.f};
+constexpr Vector2 kUIDotSize{14.f, 14.f};
+constexpr Vector2 kUICloseSize{48.f, 48.f};
+const Engine::Color kUIBoxBackground{0.f, 0.f, 0.f, 0.75f};
 
 // ---- Mesh menu view, pages and slider (metres)
 constexpr float kPageSlideDistance = 3.0f;          // waiting pages stand this far left and right
@@ -432,11 +449,98 @@ Engine::GameObject* BuildUIItem(Engine::Transform* parent) {
   return root;
 }
 
+Engine::GameObject* BuildUIPage(Engine::Transform* parent) {
+  Engine::GameObject* root = UIObject(kUIPageKey, parent, {0, 20}, kUIPageSize);
+  auto* group = root->AddComponent<Engine::CanvasGroup>();
+  auto* grid = root->AddComponent<Engine::UI::GridLayoutGroup>();
+  grid->cellSize = kUIPageCell;
+  grid->spacing = kUIPageSpacing;
+  grid->constraint = Engine::UI::GridLayoutGroup::Constraint::FixedColumnCount;
+  grid->constraintCount = 3;
+  grid->childAlignment = Engine::TextAnchor::MiddleCenter;
+  auto* page = root->AddComponent<UIPageItem>();
+  page->rectTransform = root->transformAs<Engine::RectTransform>();
+  page->canvasGroup = group;
+  return root;
+}
+
+Engine::GameObject* BuildUIDot(Engine::Transform* parent) {
+  Engine::GameObject* root = UIObject(kUIDotKey, parent, {0, 0}, kUIDotSize);
+  root->AddComponent<Engine::UI::Image>();
+  return root;
+}
+
+Engine::GameObject* BuildUISlider(Engine::Transform* parent) {
+  Engine::GameObject* root = UIObject(kUISliderKey, parent, {0, 0}, kUISliderSize);
+  root->SetActive(false);
+  auto* slider = root->AddComponent<UIPagingSlider>();
+  slider->previousButton = MakeUIButton("Previous", root->transform(), {-(kUISliderSize.x - kUISliderButtonSize.x) / 2, 0},
+                                        kUISliderButtonSize, "<").button;
+  slider->nextButton = MakeUIButton("Next", root->transform(), {(kUISliderSize.x - kUISliderButtonSize.x) / 2, 0},
+                                    kUISliderButtonSize, ">").button;
+  Engine::GameObject* dots = UIObject("Indicators", root->transform(), {0, 0}, {kUISliderSize.x - 2 * kUISliderButtonSize.x, kUIDotSize.y});
+  auto* row = dots->AddComponent<Engine::UI::HorizontalLayoutGroup>();
+  row->spacing = kUIDotSize.x;
+  row->childAlignment = Engine::TextAnchor::MiddleCenter;
+  row->childForceExpandWidth = row->childForceExpandHeight = false;
+  slider->pageIndicatorGroup = dots->transformAs<Engine::RectTransform>();
+  slider->pageIndicatorTemplate = UIDot();
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildUIBox(Engine::Transform* parent) {
+  Engine::GameObject* root = UIObject(kUIBoxKey, parent, {0, 0}, kUIBoxStartSize);
+  root->SetActive(false);
+  root->AddComponent<Engine::UI::Image>()->color = kUIBoxBackground;
+  root->AddComponent<Engine::CanvasGroup>();
+  auto* box = root->AddComponent<MenuBoxUIView>();
+  box->boxRectTransform = root->transformAs<Engine::RectTransform>();
+  Engine::GameObject* pagerObject = UIObject("Pager", root->transform(), {0, 0}, kUIBoxStartSize);
+  auto* pager = pagerObject->AddComponent<UIPagingManager>();
+  pager->parent = UIObject("PageShown", pagerObject->transform(), {0, 20}, {0, 0})->transformAs<Engine::RectTransform>();
+  pager->sourceLeft = UIObject("PageLeft", pagerObject->transform(), {-kUIPageSlide, 20}, {0, 0})->transformAs<Engine::RectTransform>();
+  pager->sourceRight = UIObject("PageRight", pagerObject->transform(), {kUIPageSlide, 20}, {0, 0})->transformAs<Engine::RectTransform>();
+  pager->pagePosDeadZone = kUIPagePosDeadZone;
+  box->contentPagingManager = pager;
+  box->contentPageTemplate = UIPage();
+  box->contentPagingSliderTemplate = UISlider();
+  box->sliderRelativePosition = kUISliderPosition;
+  box->sceneItemTemplate = UIItem();
+  Engine::GameObject* close = UIObject("CloseButton", root->transform(),
+                                       {kUIBoxStartSize.x / 2 - kUICloseSize.x, kUIBoxStartSize.y / 2 - kUICloseSize.y}, kUICloseSize);
+  auto* closeGraphic = close->AddComponent<Engine::UI::Image>();
+  close->AddComponent<Engine::BoxCollider>()->size = {kUICloseSize.x, kUICloseSize.y, 1.f};
+  auto* closeReaction = close->AddComponent<RayInputReaction>();
+  closeReaction->gazeDelayClickConfirm = true;
+  box->closeObject = close;
+  box->closeButtonGraphic = closeGraphic;
+  box->closeButton = closeReaction;
+  root->SetActive(true);
+  return root;
+}
+
+Engine::GameObject* BuildMenuUIHotspot(Engine::Transform* parent) {
+  Engine::GameObject* root = Engine::GameObject::Create(kMenuUIHotspotKey, parent);
+  root->SetActive(false);
+  auto* hotspot = root->AddComponent<Hotspot_MenuUIManager>();
+  HotspotTemplates::SetUpCanvasHotspot(root, *hotspot, false);
+  hotspot->contentSwitcher = root->AddComponent<MenuOnOffAnim>();
+  hotspot->menuBoxUITemplate = UIBox();
+  root->SetActive(true);
+  return root;
+}
+
 }  // namespace
 
 const Engine::Prefab* MeshItem() { return ElementTemplates::Ensure(kMeshItemKey, BuildMeshItem); }
 
 const Engine::Prefab* UIItem() { return ElementTemplates::Ensure(kUIItemKey, BuildUIItem); }
+const Engine::Prefab* UIPage() { return ElementTemplates::Ensure(kUIPageKey, BuildUIPage); }
+const Engine::Prefab* UIDot() { return ElementTemplates::Ensure(kUIDotKey, BuildUIDot); }
+const Engine::Prefab* UISlider() { return ElementTemplates::Ensure(kUISliderKey, BuildUISlider); }
+const Engine::Prefab* UIBox() { return ElementTemplates::Ensure(kUIBoxKey, BuildUIBox); }
+const Engine::Prefab* MenuUIHotspot() { return ElementTemplates::Ensure(kMenuUIHotspotKey, BuildMenuUIHotspot); }
 const Engine::Prefab* MeshPage() { return ElementTemplates::Ensure(kMeshPageKey, BuildMeshPage); }
 const Engine::Prefab* MeshDot() { return ElementTemplates::Ensure(kMeshDotKey, BuildMeshDot); }
 const Engine::Prefab* MeshMenuView() { return ElementTemplates::Ensure(kMeshMenuViewKey, BuildMeshMenuView); }
@@ -447,6 +551,7 @@ void Install() {
     MIDefineObject::AddTemplateProvider([](MIDefineObject& table) {
       table.SetElementTemplate(EnumName(HotspotType::menu), MenuMeshHotspot());
       table.SetElementTemplate(kMenuMeshHotspotKey, MenuMeshHotspot());
+      table.SetElementTemplate(kMenuUIHotspotKey, MenuUIHotspot());
     });
     return true;
   }();

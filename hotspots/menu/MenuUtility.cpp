@@ -2,7 +2,10 @@
 
 #include "appstate/DataContainer.hpp"
 #include "appstate/SceneDataManagerBase.hpp"
+#include "content/AppFeatureOption.hpp"
+#include "content/HotspotData.hpp"
 #include "engine/Log.hpp"
+#include "foundation/net/CacheManager.hpp"
 #include "foundation/util/ZemkoLibUtility.hpp"
 
 namespace Orvanta {
@@ -49,6 +52,35 @@ bool MenuUtility::IsMenuItemAvailable(const SceneDataModel* scene) {
   const auto& catalogue = data.sceneDataManager();
   if (catalogue && catalogue->IsScenePlayable(*scene, false) && scene->userDownloaded) return true;
   return !data.offlineMode;
+}
+
+std::shared_ptr<SceneDataModel> MenuUtility::AvailableSceneOf(const MenuElementItemDataModel& entry) {
+  const auto& catalogue = DataContainer::instance().sceneDataManager();
+  if (!catalogue) return nullptr;
+  const bool offline = DataContainer::instance().offlineMode;
+  const int sceneId = entry.targetSceneEntry.targetSceneId;
+  SceneDataPtr scene = catalogue->GetSceneData(sceneId, !offline);
+  if (!scene && !offline) scene = catalogue->GetSceneData(sceneId, false);
+  return IsMenuItemAvailable(scene.get()) ? scene : nullptr;
+}
+
+std::optional<SceneMenuDataModel> MenuUtility::ReadMenuModel(const AdditionalData& additionalData, const char* who) {
+  auto model = MediaInteractionDataModel::GetDataObjFromAdditionalData<SceneMenuDataModel>(
+      additionalData, HotspotConstant::PARAM_HOTSPOT_MENU);
+  if (!model)
+    Engine::Debug::LogErrorFormat("{0}.SetAdditionalData(): no {1} in the element's data; the menu stays empty.", who,
+                                  HotspotConstant::PARAM_HOTSPOT_MENU);
+  return model;
+}
+
+void MenuUtility::KeepCoversInMemory(const std::vector<MenuElementItemDataModel>& entries) {
+  if (!AppFeatureOption::DefaultBehaviourOptions::KEEP_CACHE_MENU_GRAPHIC()) return;
+  const auto& catalogue = DataContainer::instance().sceneDataManager();
+  if (!catalogue) return;
+  std::vector<ZemkoLib::CacheKey> covers;
+  for (const auto& entry : entries)
+    covers.emplace_back(catalogue->GetMediaSourceMainUrl(entry.coverImageMediaId, MediaQualityType::thumb));
+  ZemkoLib::CacheManager::SetKeepMemoryCache(covers);
 }
 
 }  // namespace Orvanta

@@ -10,6 +10,7 @@
 #include "foundation/pool/ObjectPoolSystem.hpp"
 #include "hotspots/menu/Hotspot_MenuMeshManager.hpp"
 #include "hotspots/menu/MenuMeshViews.hpp"
+#include "hotspots/menu/MenuUIViews.hpp"
 #include "scenes/elements/InteractiveTriggers.hpp"
 #include "tests/hotspots/HotspotTestSupport.hpp"
 #include "tests/support/LogCapture.hpp"
@@ -259,6 +260,56 @@ TEST_F(RichMenuMesh, MenuHotspotWithoutItsMenuRecordStaysEmpty) {
   view = menu->menuView.Get();
   EXPECT_TRUE(Pages().empty());
   meshtest::ExpectNear(menu->closeButton->transform()->localPosition(), Vector3(0, -1.38f, -0.138f), 1e-5f);
+}
+
+TEST_F(RichMenuMesh, CanvasMenuBuildsPagesOfSixPlaysThroughNavigationAndHidesAfterItsFade) {
+  Catalogue(13);
+  DownloadDirectly(2);
+  SceneMenuDataModel entries = Menu(13);
+  entries.endSceneCommandOverride = Orvanta::SceneCommandModel(Orvanta::CommandType::home);
+  auto* container = Engine::GameObject::Create("Container");
+  auto* menu = HotspotTest::Place<Orvanta::Hotspot_MenuUIManager>(Orvanta::MenuTemplates::MenuUIHotspot(),
+                                                                  container->transform(), MenuRecord(entries));
+  ASSERT_TRUE(menu);
+  menu->SetShow(true);
+  ASSERT_TRUE(world.host.StepUntil([menu] { return menu->loaded(); }, 600));
+  Orvanta::MenuBoxUIView* box = menu->menuBoxUI.Get();
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->menuCount(), 13);
+  ASSERT_EQ(box->contentPagingManager->pageCount(), 3);
+  ASSERT_TRUE(box->pagingSlider);
+  EXPECT_EQ(box->pagingSlider->pageCount(), 3);
+  EXPECT_FALSE(menu->contentActivated());
+
+  // Opened at once after loading: the hide that ended the load does not hide it afterwards.
+  menu->OnFeatureTrigger();
+  world.host.Step(60);
+  EXPECT_TRUE(box->gameObject()->activeSelf());
+  EXPECT_FLOAT_EQ(box->GetComponent<Engine::CanvasGroup>()->alpha, 1.f);
+  // Playing an item: the scene opens at 0 ms with the menu's override.
+  Orvanta::MenuMediaItemUIView* second = box->menuItemList[1].Get();
+  ASSERT_EQ(second->currentStatus(), Status::Downloaded);
+  EXPECT_TRUE(second->playButton->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(second->playButton->interactable());
+  second->playButton->Press();
+  EXPECT_EQ(data().selectedSceneId, 2);
+  EXPECT_EQ(data().selectedSceneStartPosition, 0);
+  ASSERT_TRUE(data().endSceneCommandOverride);
+  EXPECT_EQ(data().endSceneCommandOverride->type, Orvanta::CommandType::home);
+
+  // Closing: the box stays while the switch fades it, then goes one frame after.
+  menu->OnFeatureClose();
+  world.host.Step(2);
+  EXPECT_TRUE(box->gameObject()->activeSelf());
+  ASSERT_TRUE(world.host.StepUntil([&] { return !box->gameObject()->activeSelf(); }, 200));
+  EXPECT_FALSE(menu->contentSwitcher->isDoingAnim());
+
+  const int parked = ZemkoLib::ObjectPoolSystem::ParkedCount(Orvanta::MenuTemplates::UIItem());
+  Engine::Ref<Orvanta::UIPagingSlider> slider = box->pagingSlider;
+  HotspotTest::GiveBack(menu);
+  EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(Orvanta::MenuTemplates::UIItem()), parked + 13);
+  EXPECT_FALSE(slider);
+  EXPECT_FALSE(menu->menuBoxUI);
 }
 
 }  // namespace
