@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "content/AppFeatureOption.hpp"
+#include "content/EnumName.hpp"
+#include "engine/Log.hpp"
 
 namespace Orvanta {
 
@@ -54,5 +56,19 @@ int UserSettingData::GetMainVersionNumber() const {
 }
 
 std::string UserSettingData::ToString() const { return Engine::Json::Write(*this, false); }
+
+bool StoredQualityJson::ReadJson(const Engine::Json::Value& v, MediaQualityType& out, Engine::Json::ReadContext&) {
+  std::optional<MediaQualityType> quality;
+  if (v.is_string()) quality = Engine::Json::EnumFromName<MediaQualityType>(v.get<std::string>());
+  else if (v.is_number_integer() && Engine::Json::EnumValueName(static_cast<MediaQualityType>(v.get<int>())))
+    quality = static_cast<MediaQualityType>(v.get<int>());
+  if (quality) out = *quality;
+  else Engine::Debug::LogWarning("UserSettingData: unknown stored quality " + v.dump() + ", kept " + EnumName(out));
+  return true;
+}
+
+void StoredQualityJson::WriteJson(Engine::Json::Value& out, const MediaQualityType& quality) {
+  out = EnumName(quality);
+}
 
 }  // namespace Orvanta

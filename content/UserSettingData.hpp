@@ -84,13 +84,20 @@ class UserSettingData : public SavableData<UserSettingData> {
   bool hubValueInited_ = false;
   bool editMode_ = false;
 };
+// A stored quality that this version does not know (a file of a newer version, or edited by hand)
+// keeps the quality the object holds, with a warning, instead of failing the whole settings file.
+struct StoredQualityJson {
+  static bool ReadJson(const Engine::Json::Value& v, MediaQualityType& out, Engine::Json::ReadContext& ctx);
+  static void WriteJson(Engine::Json::Value& out, const MediaQualityType& quality);
+};
+
 ORV_JSON_OBJECT_EX(UserSettingData, ORV_JF_NAMED(saveVersion_, "saveVersion"),
-                   ORV_JF_NAMED(maxVideoType_, "maxVideoType"),
+                   ORV_JF_NAMED(maxVideoType_, "maxVideoType").With<StoredQualityJson>(),
                    ORV_JF_NAMED(vrModeEnableAtStart_, "vrModeEnableAtStart"),
                    ORV_JF_NAMED(enableController_, "enableController"),
                    ORV_JF_NAMED(enableAnalytic_, "enableAnalytic"),
                    ORV_JF_NAMED(enableStreaming_, "enableStreaming"),
-                   ORV_JF_NAMED(streamingQuality_, "streamingQuality"),
+                   ORV_JF_NAMED(streamingQuality_, "streamingQuality").With<StoredQualityJson>(),
                    ORV_JF_NAMED(enableDownloadAllMediaAtStart_, "enableDownloadAllMediaAtStart"),
                    ORV_JF_NAMED(hubValueInited_, "hubValueInited"))
 

@@ -4,7 +4,7 @@
 #include "engine/Log.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
 #include "appstate/DefaultMediaAssetContainer.hpp"
-#include "scenes/RendererController.hpp"
+#include "ui/DialogParts.hpp"
 #include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {
@@ -17,47 +17,35 @@ using ZemkoLib::LocalizeReader;
 
 constexpr const char* kTemplateKey = "DownloadDialog";
 
-Text* AddText(const char* name, Engine::Transform* parent, float y) {
-  Engine::GameObject* go = CreateUIObject(name, parent);
-  go->transform()->SetLocalPosition({0.f, y, 0.f});
-  return go->AddComponent<Text>();
-}
-
-std::pair<RayInputReaction*, Text*> AddButton(const char* name, Engine::Transform* parent, float x) {
-  Engine::GameObject* go = CreateUIObject(name, parent);
-  go->transform()->SetLocalPosition({x, -0.2f, 0.f});
-  auto* reaction = go->AddComponent<RayInputReaction>();
-  reaction->gazeDelayClickConfirm = true;
-  return {reaction, AddText("Label", go->transform(), 0.f)};
-}
+// The question over the size still to download; Download on the right, Stream on the left.
+constexpr Engine::Vector2 kQuestionPosition{0.f, 70.f};
+constexpr Engine::Vector2 kQuestionTextSize{640.f, 150.f};
+constexpr int kQuestionFontSize = 36;
+constexpr Engine::Vector2 kSizePosition{0.f, -25.f};
+constexpr Engine::Vector2 kSizeTextSize{640.f, 50.f};
+constexpr int kSizeFontSize = 28;
+constexpr Engine::Vector2 kDownloadPosition{150.f, -110.f};
+constexpr Engine::Vector2 kStreamPosition{-150.f, -110.f};
 
 Engine::GameObject* BuildDialog(Engine::Transform* parent) {
-  Engine::GameObject* root = CreateUIObject(kTemplateKey, parent);
-  root->SetActive(false);
-  Engine::GameObject* panel = CreateUIObject("Panel", root->transform());
-  auto* background = panel->AddComponent<RendererController>();
-  Text* question = AddText("Question", panel->transform(), 0.1f);
-  Text* size = AddText("Size", panel->transform(), 0.f);
-  const auto [download, downloadLabel] = AddButton("Download", panel->transform(), 0.2f);
-  const auto [stream, streamLabel] = AddButton("Stream", panel->transform(), -0.2f);
+  const DialogParts::Panel panel = DialogParts::MakePanel(kTemplateKey, parent, DialogParts::QuestionSize());
+  Text* question = DialogParts::AddText(panel, "Question", kQuestionPosition, kQuestionTextSize, kQuestionFontSize);
+  Text* size = DialogParts::AddText(panel, "Size", kSizePosition, kSizeTextSize, kSizeFontSize);
+  const DialogParts::Button download = DialogParts::AddButton(panel, "Download", kDownloadPosition);
+  const DialogParts::Button stream = DialogParts::AddButton(panel, "Stream", kStreamPosition);
+  auto* anim = DialogParts::AddOnOffAnim(panel, {&download, &stream});
 
-  auto* anim = root->AddComponent<DialogMeshOnOffAnim>();
-  anim->targetTransform = panel->transform();
-  anim->renderControllerGroup = {background};
-  anim->textGroup = {question, size, downloadLabel, streamLabel};
-  anim->buttonGroup = {download, stream};
-
-  auto* dialog = root->AddComponent<DownloadDialogScript>();
+  auto* dialog = panel.root->AddComponent<DownloadDialogScript>();
   dialog->onOffAnim = anim;
-  dialog->dialogBackground = background;
+  dialog->dialogBackground = panel.background;
   dialog->mainQuestionText = question;
   dialog->fileSizeShowText = size;
-  dialog->buttonDownload = download;
-  dialog->buttonStream = stream;
-  dialog->buttonDownloadText = downloadLabel;
-  dialog->buttonStreamText = streamLabel;
-  root->SetActive(true);
-  return root;
+  dialog->buttonDownload = download.reaction;
+  dialog->buttonStream = stream.reaction;
+  dialog->buttonDownloadText = download.label;
+  dialog->buttonStreamText = stream.label;
+  panel.root->SetActive(true);
+  return panel.root;
 }
 
 }  // namespace
@@ -78,7 +66,7 @@ DownloadDialogScript* DownloadDialogScript::CreateDialog(const Engine::Prefab* d
   }
   dialog->onClickAction = std::move(clickAction);
   dialog->enableStream = enableStream;
-  if (auto* background = dialog->dialogBackground.Get()) background->SetColor(DefaultMediaAssetContainer::colorDarkShade());
+  if (auto* background = dialog->dialogBackground.Get()) background->color = DefaultMediaAssetContainer::colorDarkShade();
   if (Text* question = dialog->mainQuestionText.Get())
     question->text = LocalizeReader::GetString(enableStream ? "PrepareScene_DownloadFile_Notify_WithStreaming"
                                                             : "PrepareScene_DownloadFile_Notify");
@@ -133,6 +121,8 @@ void DownloadDialogScript::OnStart() {
 }
 
 void DownloadDialogScript::Answer(bool agree) {
+  if (closed() || answered()) return;
+  MarkAnswered();
   Engine::Debug::LogFormat("DownloadDialogScript answer clicked, agree={0}", agree);
   ClickAction action = std::move(onClickAction);
   onClickAction = nullptr;

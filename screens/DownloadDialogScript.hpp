@@ -14,7 +14,7 @@ class DownloadDialogScript : public DialogBase {
   // true: download, false: stream.
   using ClickAction = std::function<void(bool agree)>;
 
-  Engine::Ref<RendererController> dialogBackground;
+  Engine::Ref<Engine::UI::Image> dialogBackground;
   Engine::Ref<Engine::UI::Text> mainQuestionText;
   Engine::Ref<Engine::UI::Text> fileSizeShowText;
   Engine::Ref<RayInputReaction> buttonDownload;

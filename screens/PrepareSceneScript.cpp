@@ -267,6 +267,14 @@ void PrepareSceneScript::ShowOptionDialog(float downloadFileSize) {
       },
       hud ? hud->GetDialogContainer() : nullptr);
   downloadDialog = dialog;
+  if (!dialog) return;
+  // Closed without an answer while the screen still waits for one: the screen asks again.
+  dialog->SetClosedWithoutAnswer([self = Engine::Ref<PrepareSceneScript>(this), downloadFileSize] {
+    PrepareSceneScript* screen = self.Get();
+    if (!screen || screen->dialogAnswered || !screen->cachingFirstScreen) return;
+    Engine::Debug::Log("PrepareSceneScript.ShowOptionDialog() the question closed without an answer, asked again");
+    screen->ShowOptionDialog(downloadFileSize);
+  });
   if (hud) hud->PushNewDialog(dialog);
 }
 

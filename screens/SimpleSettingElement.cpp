@@ -2,6 +2,7 @@
 
 #include "engine/Log.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "ui/UserSettingPanel.hpp"
 #include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {
@@ -9,29 +10,6 @@ namespace Orvanta {
 namespace {
 
 using Engine::GameObject;
-using Engine::UI::CreateUIObject;
-
-// Layout of the stand-in panel, in canvas units.
-constexpr const char* kPanelTemplateKey = "UserSettingPanel";
-constexpr Engine::Vector2 kPanelSize{420.f, 300.f};
-constexpr Engine::Vector2 kCloseSize{120.f, 40.f};
-
-GameObject* BuildPanel(Engine::Transform* parent) {
-  GameObject* root = CreateUIObject(kPanelTemplateKey, parent);
-  root->transformAs<Engine::RectTransform>()->SetSizeDelta(kPanelSize);
-  root->AddComponent<Engine::UI::RawImage>()->color = Engine::Color(0.1f, 0.1f, 0.12f, 0.9f);
-  auto* title = CreateUIObject("Title", root->transform())->AddComponent<Engine::UI::Text>();
-  title->text = "Settings";
-  auto* options = CreateUIObject("Options", root->transform())->AddComponent<Engine::UI::Text>();
-  options->rectTransform()->SetSizeDelta({kPanelSize.x, kPanelSize.y / 2.f});
-  GameObject* close = CreateUIObject("Close", root->transform());
-  auto* closeRect = close->transformAs<Engine::RectTransform>();
-  closeRect->SetSizeDelta(kCloseSize);
-  closeRect->SetAnchoredPosition({0.f, -(kPanelSize.y - kCloseSize.y) / 2.f});
-  close->AddComponent<RayInputReaction>()->gazeDelayClickConfirm = true;
-  CreateUIObject("Label", close->transform())->AddComponent<Engine::UI::Text>()->text = "Close";
-  return root;
-}
 
 template <class T>
 T* FindInChild(GameObject* panel, const char* name) {
@@ -60,10 +38,7 @@ void ContentBoxSwitchAnimation::UpdateValue(float value) {
   if (Engine::CanvasGroup* group = group_.Get()) group->alpha = value;
 }
 
-const Engine::Prefab* SimpleSettingElement::DefaultPanelTemplate() {
-  const Engine::Prefab* prefab = Engine::Templates::Get(kPanelTemplateKey);
-  return prefab ? prefab : Engine::Templates::Register(kPanelTemplateKey, BuildPanel);
-}
+const Engine::Prefab* SimpleSettingElement::DefaultPanelTemplate() { return UserSettingPanel::DefaultTemplate(); }
 
 void SimpleSettingElement::OnCreate() {
   const Engine::Ref<SimpleSettingElement> self(this);
@@ -102,16 +77,8 @@ void SimpleSettingElement::OnStart() {
 void SimpleSettingElement::SetSettingPanelData(const SettingPanelDataModel& newData) {
   settingPanelData_ = newData;
   GameObject* panel = settingPanelInstance_.Get();
-  Engine::UI::Text* options = panel ? FindInChild<Engine::UI::Text>(panel, "Options") : nullptr;
-  if (!options) return;
-  options->text.clear();
-  const std::pair<bool, const char*> lines[] = {
-      {newData.showOptionEnableController, "Controller"},   {newData.showOptionEnableDownloadAll, "Download all media"},
-      {newData.showOptionEnableAnalytic, "Analytics"},      {newData.showOptionEnableStreaming, "Streaming"},
-      {newData.showButtonDataPolicy, "Data policy"},        {newData.showButtonCookieNotice, "Cookie notice"},
-      {newData.showButtonImprint, "Imprint"}};
-  for (const auto& [shown, line] : lines)
-    if (shown) options->text += std::string(options->text.empty() ? "" : "\n") + line;
+  if (UserSettingPanel* settings = panel ? panel->GetComponent<UserSettingPanel>() : nullptr)
+    settings->SetSettingPanelData(newData);
 }
 
 void SimpleSettingElement::OnDestroy() {
@@ -120,6 +87,8 @@ void SimpleSettingElement::OnDestroy() {
 }
 
 void SimpleSettingElement::ActivateContent() {
+  GameObject* panel = settingPanelInstance_.Get();
+  if (UserSettingPanel* settings = panel ? panel->GetComponent<UserSettingPanel>() : nullptr) settings->ReloadContent();
   if (ContentBoxSwitchAnimation* anim = contentSwitcher.Get()) anim->Switch(true);
 }
 

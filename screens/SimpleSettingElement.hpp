@@ -1,8 +1,7 @@
 #pragma once
 // The settings button of the project library: opens and closes a content box with an on/off
-// animation that scales and fades it. The box holds a stand-in for the user-settings panel (a title
-// and its close button) until the panel itself exists; the panel's options are then set on its
-// first frame.
+// animation that scales and fades it. The box holds the user-settings panel; its options are set
+// on its first frame and its controls reloaded from the stored settings each time it opens.
 #include "content/ContentModels.hpp"
 #include "engine/Event.hpp"
 #include "engine/Object.hpp"
@@ -34,7 +33,7 @@ class SimpleSettingElement : public Engine::Component {
   Engine::Ref<RayInputReaction> openSettingButton;
   Engine::Ref<ContentBoxSwitchAnimation> contentSwitcher;
 
-  // The built-in stand-in panel: a title and a close button named "Close".
+  // The user-settings panel (its close button is the child named "Close").
   static const Engine::Prefab* DefaultPanelTemplate();
 
   Engine::GameObject* settingPanelInstance() const { return settingPanelInstance_.Get(); }
@@ -42,7 +41,7 @@ class SimpleSettingElement : public Engine::Component {
   RayInputReaction* closeButton() const { return closeButton_.Get(); }
 
   // The options the panel was told to show (on its first frame: controller, download-all and
-  // streaming); the stand-in panel lists them in its "Options" text.
+  // streaming).
   const SettingPanelDataModel& settingPanelData() const { return settingPanelData_; }
   void SetSettingPanelData(const SettingPanelDataModel& newData);
 

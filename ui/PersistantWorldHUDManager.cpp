@@ -1,12 +1,38 @@
 #include "ui/PersistantWorldHUDManager.hpp"
 
 #include "engine/SceneManager.hpp"
+#include "xr/UserRigManager.hpp"
 
 namespace Orvanta {
 
 void PersistantWorldHUDManager::OnCreate() {
   sceneChangedToken_ = Engine::SceneManager::activeSceneChanged().Subscribe(
       [this](const std::string&, const std::string&) { DestroyAllDialog(); });
+}
+
+void PersistantWorldHUDManager::OnStart() {
+  if (TransformFollower* follower = camFollower.Get())
+    follower->SetSourceTransform(UserRigManager::GetNodeTransform(Engine::XR::XRNode::Head));
+}
+
+DialogHandle PersistantWorldHUDManager::AskSimpleDialog(const std::string& content, bool isTrueFalse,
+                                                        OutcomeAction outcomeAction, const std::string& okButtonText,
+                                                        const std::string& cancelButtonText) {
+  auto shared = std::make_shared<OutcomeAction>(std::move(outcomeAction));
+  SimpleDialogMesh* dialog = ShowSimpleDialog(
+      content, isTrueFalse,
+      [shared](bool agree) {
+        if (*shared) (*shared)(agree ? DialogOutcome::Agree : DialogOutcome::Disagree);
+      },
+      okButtonText, cancelButtonText);
+  if (!dialog) {
+    if (*shared) (*shared)(DialogOutcome::ClosedWithoutAnswer);
+    return {};
+  }
+  dialog->SetClosedWithoutAnswer([shared] {
+    if (*shared) (*shared)(DialogOutcome::ClosedWithoutAnswer);
+  });
+  return dialog->handle();
 }
 
 void PersistantWorldHUDManager::OnDestroy() { Engine::SceneManager::activeSceneChanged().Unsubscribe(sceneChangedToken_); }
@@ -52,10 +78,12 @@ void PersistantWorldHUDManager::OnFrame() {
 }
 
 void PersistantWorldHUDManager::DestroyAllDialog() {
-  if (DialogBase* current = currentDialog_.Get()) current->CloseDialogImmediate();
-  for (auto it = createdDialogStack_.rbegin(); it != createdDialogStack_.rend(); ++it)
-    if (DialogBase* dialog = it->Get()) dialog->CloseDialogImmediate();
+  // The closes may call back into the stack (a caller asking again): work on what is there now.
+  std::vector<Engine::Ref<DialogBase>> stacked = std::move(createdDialogStack_);
   createdDialogStack_.clear();
+  if (DialogBase* current = currentDialog_.Get()) current->CloseDialogImmediate();
+  for (auto it = stacked.rbegin(); it != stacked.rend(); ++it)
+    if (DialogBase* dialog = it->Get()) dialog->CloseDialogImmediate();
 }
 
 }  // namespace Orvanta

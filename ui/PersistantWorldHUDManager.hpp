@@ -7,11 +7,15 @@
 #include "engine/Event.hpp"
 #include "engine/Object.hpp"
 #include "ui/SimpleDialogMesh.hpp"
+#include "ui/TransformFollower.hpp"
 
 namespace Orvanta {
 
 class PersistantWorldHUDManager : public Engine::Component {
  public:
+  using OutcomeAction = std::function<void(DialogOutcome)>;
+
+  Engine::Ref<TransformFollower> camFollower;
   Engine::TransformRef<> dialogContainer;
   const Engine::Prefab* simpleDialogTemplate = nullptr;
 
@@ -20,6 +24,10 @@ class PersistantWorldHUDManager : public Engine::Component {
   SimpleDialogMesh* ShowSimpleDialog(const std::string& content, bool isTrueFalse,
                                      SimpleDialogMesh::ClickAction responseAction, const std::string& okButtonText,
                                      const std::string& cancelButtonText);
+  // The same question, answered through one callback that also hears of a close without answer
+  // (a scene change, or the same question asked again while this one is shown).
+  DialogHandle AskSimpleDialog(const std::string& content, bool isTrueFalse, OutcomeAction outcomeAction,
+                               const std::string& okButtonText, const std::string& cancelButtonText);
   // Makes the dialog the current one; the previous one is hidden and stacked. Null is ignored.
   void PushNewDialog(DialogBase* newDialog);
   Engine::Transform* GetDialogContainer() const { return dialogContainer.Get(); }
@@ -30,6 +38,7 @@ class PersistantWorldHUDManager : public Engine::Component {
   std::size_t stackedCount() const { return createdDialogStack_.size(); }
 
   void OnCreate() override;
+  void OnStart() override;
   void OnFrame() override;
   void OnDestroy() override;
 

@@ -1,54 +1,35 @@
 #include "ui/SimpleDialogMesh.hpp"
 
+#include "appstate/DefaultMediaAssetContainer.hpp"
 #include "engine/Log.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
-#include "appstate/DefaultMediaAssetContainer.hpp"
-#include "scenes/RendererController.hpp"
+#include "ui/DialogParts.hpp"
 #include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {
 
 namespace {
 
-using Engine::UI::CreateUIObject;
 using Engine::UI::Text;
 
 constexpr const char* kTemplateKey = "SimpleDialogMesh";
+// The question fills the upper part of the panel; OK on the right, Cancel on the left.
+constexpr Engine::Vector2 kQuestionPosition{0.f, 50.f};
+constexpr Engine::Vector2 kQuestionTextSize{640.f, 200.f};
+constexpr int kQuestionFontSize = 38;
+constexpr Engine::Vector2 kOkPosition{150.f, -110.f};
+constexpr Engine::Vector2 kCancelPosition{-150.f, -110.f};
 
-struct Button {
-  Engine::GameObject* group;
-  RayInputReaction* reaction;
-  Text* label;
-};
-
-Button MakeButton(const char* name, Engine::Transform* parent, float x) {
-  Engine::GameObject* group = CreateUIObject(name, parent);
-  group->transform()->SetLocalPosition({x, -0.15f, 0.f});
-  auto* reaction = group->AddComponent<RayInputReaction>();
-  reaction->gazeDelayClickConfirm = true;
-  auto* label = CreateUIObject("Label", group->transform())->AddComponent<Text>();
-  return {group, reaction, label};
-}
-
-// The dialog is built inactive so that its creation hooks see it complete.
 Engine::GameObject* BuildDialog(Engine::Transform* parent) {
-  Engine::GameObject* root = CreateUIObject(kTemplateKey, parent);
-  root->SetActive(false);
-  Engine::GameObject* panel = CreateUIObject("Panel", root->transform());
-  auto* background = panel->AddComponent<RendererController>();
-  auto* question = CreateUIObject("Question", panel->transform())->AddComponent<Text>();
-  const Button ok = MakeButton("OK", panel->transform(), 0.2f);
-  const Button cancel = MakeButton("Cancel", panel->transform(), -0.2f);
+  const DialogParts::Panel panel = DialogParts::MakePanel(kTemplateKey, parent, DialogParts::QuestionSize());
+  Text* question = DialogParts::AddText(panel, "Question", kQuestionPosition, kQuestionTextSize, kQuestionFontSize);
+  const DialogParts::Button ok = DialogParts::AddButton(panel, "OK", kOkPosition);
+  const DialogParts::Button cancel = DialogParts::AddButton(panel, "Cancel", kCancelPosition);
+  auto* anim = DialogParts::AddOnOffAnim(panel, {&ok, &cancel});
 
-  auto* anim = root->AddComponent<DialogMeshOnOffAnim>();
-  anim->targetTransform = panel->transform();
-  anim->renderControllerGroup = {background};
-  anim->textGroup = {question, ok.label, cancel.label};
-  anim->buttonGroup = {ok.reaction, cancel.reaction};
-
-  auto* dialog = root->AddComponent<SimpleDialogMesh>();
+  auto* dialog = panel.root->AddComponent<SimpleDialogMesh>();
   dialog->onOffAnim = anim;
-  dialog->dialogBackground = background;
+  dialog->dialogBackground = panel.background;
   dialog->questionText = question;
   dialog->okGroup = ok.group;
   dialog->cancelGroup = cancel.group;
@@ -56,8 +37,8 @@ Engine::GameObject* BuildDialog(Engine::Transform* parent) {
   dialog->cancelReaction = cancel.reaction;
   dialog->okText = ok.label;
   dialog->cancelText = cancel.label;
-  root->SetActive(true);
-  return root;
+  panel.root->SetActive(true);
+  return panel.root;
 }
 
 std::string OrLocalised(const std::string& text, const char* key) {
@@ -84,7 +65,7 @@ SimpleDialogMesh* SimpleDialogMesh::CreateDialog(const Engine::Prefab* dialogTem
   dialog->onClickAction = std::move(clickAction);
   if (auto* text = dialog->questionText.Get()) text->text = newQuestion;
   if (auto* cancel = dialog->cancelGroup.Get()) cancel->SetActive(isTrueFalse);
-  if (auto* background = dialog->dialogBackground.Get()) background->SetColor(DefaultMediaAssetContainer::colorDarkShade());
+  if (auto* background = dialog->dialogBackground.Get()) background->color = DefaultMediaAssetContainer::colorDarkShade();
   const Engine::Color primary = DefaultMediaAssetContainer::colorPrimary();
   for (auto [label, text, key] : {std::tuple{dialog->okText.Get(), &okButtonStr, "OK"},
                                   std::tuple{dialog->cancelText.Get(), &cancelButtonStr, "Cancel"}}) {
@@ -117,7 +98,9 @@ void SimpleDialogMesh::OnStart() {
 }
 
 void SimpleDialogMesh::OnAnswerClicked(bool agree) {
+  if (closed() || answered()) return;
   Engine::Debug::LogFormat("SimpleDialogMesh answer clicked, agree={0}", agree);
+  MarkAnswered();
   // One answer per opening: the callback is taken before it runs.
   ClickAction action = std::move(onClickAction);
   onClickAction = nullptr;

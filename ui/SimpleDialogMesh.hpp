@@ -13,7 +13,7 @@ class SimpleDialogMesh : public DialogBase {
  public:
   using ClickAction = std::function<void(bool agree)>;
 
-  Engine::Ref<RendererController> dialogBackground;
+  Engine::Ref<Engine::UI::Image> dialogBackground;
   Engine::Ref<Engine::UI::Text> questionText;
   Engine::Ref<Engine::GameObject> okGroup;
   Engine::Ref<Engine::GameObject> cancelGroup;
@@ -35,6 +35,7 @@ class SimpleDialogMesh : public DialogBase {
   std::string GetText() const;
   void OKClicked() { OnAnswerClicked(true); }
   void CancelClicked() { OnAnswerClicked(false); }
+  // Once per opening: the answer is given to the callback and the dialog closes.
   void OnAnswerClicked(bool agree);
 
   void ResetValue() override;

@@ -1,30 +1,41 @@
 #include "ui/UserHUDGroup.hpp"
 
 #include <algorithm>
-#include <array>
 
+#include "appstate/DefaultMediaAssetContainer.hpp"
+#include "content/AppUtility.hpp"
 #include "engine/Log.hpp"
+#include "engine/input/Input.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
+#include "xr/UserRigManager.hpp"
+#include "xr/input/RayInputReaction.hpp"
 
 namespace Orvanta {
 
 namespace {
-
 constexpr const char* kStallIndicatorType = "Stream_Stall";
-
-constexpr std::array kOrderIndexList = {
-    CommandType::clearWatchCount, CommandType::reStart, CommandType::backToLibrary, CommandType::none,
-    CommandType::back, CommandType::home, CommandType::previous, CommandType::fastForward,
-    CommandType::play, CommandType::pause, CommandType::playPause, CommandType::playbackSpeed,
-    CommandType::fastBackward, CommandType::forward, CommandType::audioVolume, CommandType::playbackPosition,
-};
-
+constexpr const char* kCommandKey = "Command";
 }  // namespace
 
-int UserHUDGroup::GetOrderIndex(CommandType key) {
-  const auto it = std::find(kOrderIndexList.begin(), kOrderIndexList.end(), key);
-  return it == kOrderIndexList.end() ? -1 : static_cast<int>(it - kOrderIndexList.begin());
+// ---- display order ----
+
+const std::vector<CommandType>& UserHUDConstant::orderIndexList() {
+  static const std::vector<CommandType> list = {
+      CommandType::clearWatchCount, CommandType::reStart,      CommandType::backToLibrary, CommandType::none,
+      CommandType::back,            CommandType::home,         CommandType::previous,      CommandType::fastForward,
+      CommandType::play,            CommandType::pause,        CommandType::playPause,     CommandType::playbackSpeed,
+      CommandType::fastBackward,    CommandType::forward,      CommandType::audioVolume,   CommandType::playbackPosition,
+  };
+  return list;
 }
+
+int UserHUDConstant::GetOrderIndex(CommandType key) {
+  const auto& list = orderIndexList();
+  const auto it = std::find(list.begin(), list.end(), key);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+// ---- the group base ----
 
 void UserHUDGroup::SortByDisplayOrder(HUDElementList& dataList) {
   std::stable_sort(dataList.begin(), dataList.end(), [](const auto& a, const auto& b) {
@@ -32,11 +43,26 @@ void UserHUDGroup::SortByDisplayOrder(HUDElementList& dataList) {
   });
 }
 
+void UserHUDGroup::OnCreate() {
+  if (!userMessageTemplate) return;
+  Engine::GameObject* toast = userMessageTemplate->Instantiate(userMessageContainer.Get());
+  if (!toast) return;
+  userMessage = toast->GetComponent<UserMessageController>();
+  toast->transform()->SetLocalPosition({0.f, 0.f, 0.f});
+  toast->SetActive(false);
+}
+
+const Engine::Prefab* UserHUDGroup::GetElementTemplate(const std::string& key) const {
+  const auto it = templateDefine.find(key);
+  return it == templateDefine.end() ? nullptr : it->second;
+}
+
 void UserHUDGroup::InitializeElements(HUDElementList& dataList) {
   if (dataList.empty()) return;
   RemoveAllElements();
   SortByDisplayOrder(dataList);
   for (const auto& model : dataList) {
+    if (!model) continue;
     if (HUDControlElement* element = CreateElement(model)) {
       createdElements_.push_back(element);
       element->Load();
@@ -46,14 +72,14 @@ void UserHUDGroup::InitializeElements(HUDElementList& dataList) {
 }
 
 HUDControlElement* UserHUDGroup::CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData) {
-  const auto it = templateDefine.find(miData->miType);
-  const Engine::Prefab* elementTemplate = it == templateDefine.end() ? nullptr : it->second;
+  const Engine::Prefab* elementTemplate = GetElementTemplate(miData->miType);
   auto* element = ZemkoLib::ObjectPoolSystem::RetrieveFromPooling<HUDControlElement>(
       elementTemplate, GetContainerTransform(*miData), Engine::Math::zero, true);
   if (!element) {
     Engine::Debug::LogError("UserHUDGroup.CreateElement(). Shouldn't happen, check code");
     return nullptr;
   }
+  element->transform()->SetLocalRotation(Engine::Math::Identity());
   element->Initialize(miData, elementTemplate);
   return element;
 }
@@ -82,8 +108,10 @@ std::vector<HUDControlElement*> UserHUDGroup::createdElements() const {
   return out;
 }
 
+// ---- the overlay ----
+
 Engine::Transform* UserHUDOverlayGroup::GetContainerTransform(const MediaInteractionDataModel& miData) {
-  if (miData.miAdditionalData.find("Command") == miData.miAdditionalData.end()) {
+  if (miData.miAdditionalData.find(kCommandKey) == miData.miAdditionalData.end()) {
     Engine::Debug::LogWarning("UserHUDOverlayGroup.GetContainerTransform() this miData is not implemented");
     return nullptr;
   }
@@ -99,42 +127,166 @@ Engine::Transform* UserHUDOverlayGroup::GetContainerTransform(const MediaInterac
   }
 }
 
+// ---- the overlay's mouse ----
+
+OverlayMousePointer::OverlayMousePointer() : pointer_(std::make_unique<Engine::UI::PointerInputModule>(-1)) {}
+OverlayMousePointer::~OverlayMousePointer() = default;
+
+void OverlayMousePointer::OnFrame() {
+  const Engine::Vector3 mouse = Engine::Input::mousePosition();
+  pointer_->Process({.hasScreenPoint = true, .screenPoint = {mouse.x, mouse.y}, .pressed = Engine::Input::GetMouseButton(0)});
+}
+
+void OverlayMousePointer::OnDisable() { pointer_->Release(); }
+
+// ---- the world bar's trigger and fade ----
+
+void HUDRevealTrigger::SetSize(Engine::Vector2 size) {
+  if (auto* rect = gameObject()->transformAs<Engine::RectTransform>(); rect && canvasUnit > 0.f)
+    rect->SetSizeDelta(size / canvasUnit);
+  if (auto* box = GetComponent<Engine::BoxCollider>(); box && canvasUnit > 0.f)
+    box->size = {size.x / canvasUnit, size.y / canvasUnit, 1.f};
+}
+
+void HUDRevealTrigger::SetViewAlpha(float alpha) {
+  if (auto* group = canvasGroup.Get()) group->alpha = Engine::Math::Clamp01(alpha);
+}
+
+void HUDRevealTrigger::SetBackgroundColor(const Engine::Color& color) {
+  if (auto* image = background.Get()) image->color = color;
+}
+
+void HUDWorldFadeAnimation::SetElements(const std::vector<Engine::Ref<HUDControlElement>>& newList) {
+  elementList = newList;
+  UpdateValue(currentValue());
+  // New controls of a hidden bar take no input either (they would answer while invisible).
+  for (const auto& ref : elementList)
+    if (HUDControlElement* element = ref.Get()) element->SetInteractable(isOn());
+}
+
+void HUDWorldFadeAnimation::UpdateValue(float value) {
+  for (const auto& ref : elementList)
+    if (HUDControlElement* element = ref.Get()) element->SetTransparent(value);
+  if (HUDRevealTrigger* t = trigger.Get()) t->SetViewAlpha(1.f - value);
+}
+
+void HUDWorldFadeAnimation::SetOnOffStatus(bool status) {
+  SimpleSwitchAnimationBase::SetOnOffStatus(status);
+  for (const auto& ref : elementList)
+    if (HUDControlElement* element = ref.Get()) element->SetInteractable(status);
+}
+
+// ---- the world bar ----
+
+void UserHUDWorldGroup::OnCreate() {
+  UserHUDGroup::OnCreate();
+  if (HUDWorldFadeAnimation* fade = bottomFadeAnim.Get()) fade->SetTrigger(bottomTrigger.Get());
+  SetBottomAreaActive(false);
+  HideBottomArea();
+}
+
+void UserHUDWorldGroup::OnStart() {
+  if (TransformFollower* follower = camFollower.Get())
+    follower->SetSourceTransform(UserRigManager::GetNodeTransform(Engine::XR::XRNode::Head));
+  if (UserMessageController* toast = userMessage.Get()) TurnAwayFromOrigin(toast->transform());
+  if (HUDRevealTrigger* trigger = bottomTrigger.Get()) {
+    trigger->SetSize(cellSize);
+    SetTriggerFade();
+    TurnAwayFromOrigin(trigger->transform());
+  }
+}
+
+void UserHUDWorldGroup::TurnAwayFromOrigin(Engine::Transform* t) const {
+  AppUtility::TransformLookAt(t, Engine::Vector3(0, 0, 0), transform());
+}
+
 HUDControlElement* UserHUDWorldGroup::CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData) {
-  miData->SetPhysicData(Engine::Vector2(0, 0), Engine::Vector3(cellSize.x, cellSize.y, 0), 0.f,
-                        Engine::Math::Identity());
-  HUDControlElement* element = UserHUDGroup::CreateElement(miData);
+  // The HUD's records are shared (the manager's, and the shared library and stall records): the
+  // bar places a copy of its own.
+  auto placed = std::make_shared<MediaInteractionDataModel>(*miData);
+  placed->SetPhysicData(Engine::Vector2(0, 0), Engine::Vector3(cellSize.x, cellSize.y, 0), 0.f, Engine::Math::Identity());
+  HUDControlElement* element = UserHUDGroup::CreateElement(placed);
   if (element) (miData->miType == kStallIndicatorType ? bottomElementsRight_ : bottomElementsMiddle_).push_back(element);
   return element;
 }
 
 void UserHUDWorldGroup::InitializeElements(HUDElementList& dataList) {
   UserHUDGroup::InitializeElements(dataList);
-  std::vector<Engine::Ref<HUDControlElement>> row = bottomElementsMiddle_;
-  row.insert(row.end(), bottomElementsRight_.begin(), bottomElementsRight_.end());
-  if (dataList.empty() || row.empty()) {
+  totalCenterElements_.clear();
+  CurvedViewDriver* driver = bottomAreaCurvedView.Get();
+  if (driver) driver->ClearTrackTransform();
+  totalCenterElements_ = bottomElementsMiddle_;
+  totalCenterElements_.insert(totalCenterElements_.end(), bottomElementsRight_.begin(), bottomElementsRight_.end());
+  if (dataList.empty() || totalCenterElements_.empty()) {
     SetBottomAreaActive(false);
     return;
   }
   SetBottomAreaActive(!bottomElementsMiddle_.empty());
   // Command controls are centred on the container, the stall indicator follows them.
   const float middleCount = static_cast<float>(bottomElementsMiddle_.size());
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    HUDControlElement* element = row[i].Get();
+  for (std::size_t i = 0; i < totalCenterElements_.size(); ++i) {
+    HUDControlElement* element = totalCenterElements_[i].Get();
     if (!element) continue;
     const float cell = static_cast<float>(i) - (middleCount - 1.f) * 0.5f;
     element->transform()->SetLocalPosition({cell * (cellSize.x + cellGap.x), 0.f, 0.f});
+    element->transform()->SetLocalRotation(Engine::Math::Identity());
+    if (driver) driver->AddTrackTransform(element->transform());
   }
+  if (driver && bottomAreaContainer) {
+    Engine::Vector3 container = bottomAreaContainer->position(), group = transform()->position();
+    container.y = group.y = 0.f;
+    driver->SetRadius(glm::length(container - group));
+    driver->ApplyCurve();
+  }
+  for (const auto& ref : totalCenterElements_)
+    if (HUDControlElement* element = ref.Get()) TurnAwayFromOrigin(element->transform());
+  if (HUDWorldFadeAnimation* fade = bottomFadeAnim.Get()) fade->SetElements(totalCenterElements_);
 }
 
 void UserHUDWorldGroup::RemoveAllElements() {
   UserHUDGroup::RemoveAllElements();
+  totalCenterElements_.clear();
   bottomElementsMiddle_.clear();
   bottomElementsRight_.clear();
+  if (HUDWorldFadeAnimation* fade = bottomFadeAnim.Get()) fade->SetElements({});
   SetBottomAreaActive(false);
+}
+
+std::vector<HUDControlElement*> UserHUDWorldGroup::totalCenterElements() const {
+  std::vector<HUDControlElement*> out;
+  for (const auto& ref : totalCenterElements_)
+    if (auto* element = ref.Get()) out.push_back(element);
+  return out;
 }
 
 void UserHUDWorldGroup::OnVRModeChanged(bool vrEnable) {
   SetBottomAreaActive(vrEnable && !bottomElementsMiddle_.empty());
+}
+
+void UserHUDWorldGroup::SetBottomAreaActive(bool setActive) {
+  bottomAreaActive_ = setActive;
+  // The plate shows faintly where to point while the bar can be revealed.
+  if (setActive) SetTriggerShow();
+  if (HUDRevealTrigger* trigger = bottomTrigger.Get()) trigger->gameObject()->SetActive(setActive);
+  if (Engine::BoxCollider* panel = bottomCursorPanel.Get()) panel->SetEnabled(setActive);
+}
+
+void UserHUDWorldGroup::ShowBottomArea() {
+  if (HUDWorldFadeAnimation* fade = bottomFadeAnim.Get()) fade->Switch(true, false);
+}
+
+void UserHUDWorldGroup::HideBottomArea() {
+  if (HUDWorldFadeAnimation* fade = bottomFadeAnim.Get()) fade->Switch(false, false);
+}
+
+void UserHUDWorldGroup::SetTriggerShow() {
+  Engine::Color shade = DefaultMediaAssetContainer::colorDarkShade();
+  shade.a = 0.5f;
+  if (HUDRevealTrigger* trigger = bottomTrigger.Get()) trigger->SetBackgroundColor(shade);
+}
+
+void UserHUDWorldGroup::SetTriggerFade() {
+  if (HUDRevealTrigger* trigger = bottomTrigger.Get()) trigger->SetBackgroundColor({0, 0, 0, 0});
 }
 
 }  // namespace Orvanta

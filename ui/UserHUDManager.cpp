@@ -8,86 +8,16 @@
 #include "engine/ui/Canvas.hpp"
 #include "foundation/util/MethodExtend.hpp"
 #include "scenes/SceneHUD.hpp"
+#include "xr/UserRigManager.hpp"
 #include "xr/VRSystemManager.hpp"
 
 namespace Orvanta {
 
-namespace {
-
-using Engine::RectTransform;
-using Engine::UI::CreateUIObject;
-
-std::shared_ptr<MediaInteractionDataModel> MakeCommandModel(const char* typeKey, CommandType command) {
+std::shared_ptr<MediaInteractionDataModel> UserHUDManager::MakeCommandModel(const std::string& typeKey,
+                                                                          CommandType command) {
   auto model = std::make_shared<MediaInteractionDataModel>(typeKey);
-  model->miAdditionalData.insert_or_assign("Command", SceneCommandModel(command));
+  model->miAdditionalData.insert_or_assign(TYPE_COMMAND, SceneCommandModel(command));
   return model;
-}
-
-// Templates belong to the engine runtime: looked up (registered when missing) in the current one.
-tsl::ordered_map<std::string, const Engine::Prefab*> ControlTemplates() {
-  return {
-      {UserHUDManager::TYPE_COMMAND, HUDControlElement::RegisterTemplate("HUDControl_Command")},
-      {UserHUDManager::TYPE_STREAM_STALL, HUDControlElement::RegisterTemplate("HUDControl_Stream_Stall")},
-  };
-}
-
-RectTransform* Corner(const char* name, Engine::Transform* parent, Engine::Vector2 anchor) {
-  auto* rt = CreateUIObject(name, parent)->transformAs<RectTransform>();
-  rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
-  rt->ApplyLayout();
-  return rt;
-}
-
-UserMessageController* MakeToast(Engine::Transform* parent) {
-  Engine::GameObject* toast = CreateUIObject("UserMessage", parent);
-  auto* group = toast->AddComponent<Engine::CanvasGroup>();
-  auto* text = CreateUIObject("Text", toast->transform())->AddComponent<Engine::UI::Text>();
-  auto* controller = toast->AddComponent<UserMessageController_UI>();
-  controller->canvasGroup = group;
-  controller->textUI = text;
-  toast->SetActive(false);
-  return controller;
-}
-
-}  // namespace
-
-UserHUDManager* UserHUDManager::CreateHUDObject() {
-  Engine::GameObject* root = Engine::GameObject::Create("UserHUD");
-  root->SetActive(false);
-
-  Engine::GameObject* overlayObject = CreateUIObject("OverlayHUD", root->transform());
-  overlayObject->AddComponent<Engine::Canvas>();
-  overlayObject->AddComponent<Engine::CanvasGroup>();
-  auto* overlay = overlayObject->AddComponent<UserHUDOverlayGroup>();
-  overlay->templateDefine = ControlTemplates();
-  overlay->topLeftRT = Corner("TopLeft", overlayObject->transform(), {0.f, 1.f});
-  overlay->topCenterRT = Corner("TopCenter", overlayObject->transform(), {0.5f, 1.f});
-  overlay->topRightRT = Corner("TopRight", overlayObject->transform(), {1.f, 1.f});
-  overlay->bottomLeftRT = Corner("BottomLeft", overlayObject->transform(), {0.f, 0.f});
-  overlay->centerSmallRT = Corner("CenterSmall", overlayObject->transform(), {0.5f, 0.5f});
-  overlay->userMessage = MakeToast(overlayObject->transform());
-
-  Engine::GameObject* worldObject = CreateUIObject("WorldHUD", root->transform());
-  worldObject->AddComponent<Engine::Canvas>()->SetRenderMode(Engine::RenderMode::WorldSpace);
-  auto* world = worldObject->AddComponent<UserHUDWorldGroup>();
-  world->templateDefine = ControlTemplates();
-  world->bottomAreaContainer = CreateUIObject("BottomArea", worldObject->transform())->transform();
-  world->bottomAreaContainer->SetLocalPosition({0.f, -0.6f, 1.5f});
-  world->userMessage = MakeToast(worldObject->transform());
-  world->userMessage->transform()->SetLocalPosition({0.f, 0.4f, 1.5f});
-
-  Engine::GameObject* dialogObject = Engine::GameObject::Create("WorldDialogs", root->transform());
-  auto* dialogs = dialogObject->AddComponent<PersistantWorldHUDManager>();
-  dialogs->dialogContainer = Engine::GameObject::Create("DialogContainer", dialogObject->transform())->transform();
-  dialogs->dialogContainer->SetLocalPosition({0.f, 0.f, 2.f});
-  dialogs->simpleDialogTemplate = SimpleDialogMesh::DefaultTemplate();
-
-  auto* manager = root->AddComponent<UserHUDManager>();
-  manager->overlayHUDGroup = overlay;
-  manager->worldHUDGroup = world;
-  manager->persistWorldHUDManager = dialogs;
-  root->SetActive(true);
-  return manager;
 }
 
 void UserHUDManager::OnCreate() {
@@ -133,6 +63,8 @@ void UserHUDManager::OnCreate() {
 void UserHUDManager::OnStart() {
   VRSystemManager::AddVRModeChangeListener(this);
   SwitchUserMessageListening(true);
+  if (TransformFollower* follower = hudFollower.Get())
+    follower->SetSourceTransform(UserRigManager::GetNodeTransform(Engine::XR::XRNode::Head));
 }
 
 void UserHUDManager::OnDestroy() {
@@ -146,6 +78,17 @@ SimpleDialogMesh* UserHUDManager::ShowSimpleDialog(const std::string& content, b
   PersistantWorldHUDManager* dialogs = persistWorldHUDManager.Get();
   if (!dialogs) return nullptr;
   return dialogs->ShowSimpleDialog(content, isTrueFalse, std::move(responseAction), okButtonText, cancelButtonText);
+}
+
+DialogHandle UserHUDManager::AskSimpleDialog(const std::string& content, bool isTrueFalse,
+                                             PersistantWorldHUDManager::OutcomeAction outcomeAction,
+                                             const std::string& okButtonText, const std::string& cancelButtonText) {
+  PersistantWorldHUDManager* dialogs = persistWorldHUDManager.Get();
+  if (!dialogs) {
+    if (outcomeAction) outcomeAction(DialogOutcome::ClosedWithoutAnswer);
+    return {};
+  }
+  return dialogs->AskSimpleDialog(content, isTrueFalse, std::move(outcomeAction), okButtonText, cancelButtonText);
 }
 
 void UserHUDManager::PushNewDialog(DialogBase* newDialog) {

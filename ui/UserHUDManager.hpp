@@ -27,14 +27,20 @@ class UserHUDManager : public Engine::Component, public IVRModeChangedListener {
   Engine::Ref<UserHUDGroup> worldHUDGroup;
   Engine::Ref<UserHUDGroup> overlayHUDGroup;
   Engine::Ref<PersistantWorldHUDManager> persistWorldHUDManager;
+  Engine::Ref<TransformFollower> hudFollower;
 
   static UserHUDManager* instance() { return instance_.Get(); }
-  // Builds the HUD (groups, toasts, dialog stack) under a new persistent root object.
+  // Builds the HUD (groups, toasts, dialog stack, the overlay's switch-VR button) under a new
+  // persistent root object, from the HUD's templates.
   static UserHUDManager* CreateHUDObject();
 
   SimpleDialogMesh* ShowSimpleDialog(const std::string& content, bool isTrueFalse,
                                      SimpleDialogMesh::ClickAction responseAction, const std::string& okButtonText,
                                      const std::string& cancelButtonText);
+  // The question with one callback that also hears of a close without answer.
+  DialogHandle AskSimpleDialog(const std::string& content, bool isTrueFalse,
+                               PersistantWorldHUDManager::OutcomeAction outcomeAction, const std::string& okButtonText,
+                               const std::string& cancelButtonText);
   void PushNewDialog(DialogBase* newDialog);
   Engine::Transform* GetDialogContainer() const;
 
@@ -46,6 +52,8 @@ class UserHUDManager : public Engine::Component, public IVRModeChangedListener {
   void SwitchHUDShow(bool setShow);
   const HUDElementList& dynamicEleDataList() const { return dynamicEleDataList_; }
 
+  // A new record of the type key holding the command.
+  static std::shared_ptr<MediaInteractionDataModel> MakeCommandModel(const std::string& typeKey, CommandType command);
   // Shared records made on first use.
   static std::shared_ptr<MediaInteractionDataModel> GetReturnToLibraryButtonModel();
   static std::shared_ptr<MediaInteractionDataModel> GetVideoStallIndicatorModel();

@@ -1,11 +1,24 @@
 #include "ui/UserMessageController.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Math.hpp"
 #include "engine/Time.hpp"
+#include "engine/ui/RectTransform.hpp"
 
 namespace Orvanta {
+
+void UserMessageController::SetText(const std::string& text) {
+  if (text.size() <= kMaxShownBytes) {
+    currentText_ = text;
+    return;
+  }
+  // Cut before a continuation byte never: back up to the start of a UTF-8 character.
+  std::size_t cut = kMaxShownBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  currentText_ = text.substr(0, cut) + "\xE2\x80\xA6";
+}
 
 void UserMessageController::SetShow(bool showMessage) {
   fadeAnimHandle_.Stop();
@@ -37,10 +50,41 @@ Engine::Task UserMessageController::SetShowTask(bool showMessage) {
 
 void UserMessageController_UI::SetTextView() {
   if (auto* text = textUI.Get()) text->text = currentText();
+  boundSet = false;
+}
+
+void UserMessageController_UI::OnEnable() {
+  boundPending_ = false;  // a task of an earlier activation ended with it
+  if (!boundSet) StartBoundDelay();
 }
 
 void UserMessageController_UI::SetFade(float fadeValue) {
+  if (!boundSet && gameObject()->activeInHierarchy()) StartBoundDelay();
   if (auto* group = canvasGroup.Get()) group->alpha = fadeValue;
+}
+
+void UserMessageController_UI::StartBoundDelay() {
+  if (!background || boundPending_) return;
+  boundPending_ = true;
+  StartTask(SetBoundDelay());
+}
+
+Engine::Task UserMessageController_UI::SetBoundDelay() {
+  co_await Engine::NextFrame();
+  boundPending_ = false;
+  SetBound();
+}
+
+void UserMessageController_UI::SetBound() {
+  Engine::UI::Text* text = textUI.Get();
+  Engine::UI::Image* image = background.Get();
+  if (!text || !image) return;
+  auto* textRect = text->gameObject()->transformAs<Engine::RectTransform>();
+  const float width = std::min(text->preferredWidth(), textRect ? textRect->rect().width : text->preferredWidth());
+  const float height = text->preferredHeight();
+  if (auto* rect = image->gameObject()->transformAs<Engine::RectTransform>())
+    rect->SetSizeDelta({width + 2.f * padding.x, height + 2.f * padding.y});
+  boundSet = true;
 }
 
 }  // namespace Orvanta

@@ -287,7 +287,9 @@ class RunTimeState : public Navigation {
   // cleared after the pools; a closing scene clears the HUD before that.
   void ExpectCleared(int parkedHudElements) {
     EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(parkedTemplate), 0);
-    EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(Engine::Templates::Get("HUDControl_Command")), parkedHudElements);
+    EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(Engine::Templates::Get("HUDOverlayControl_Command")) +
+                  ZemkoLib::ObjectPoolSystem::ParkedCount(Engine::Templates::Get("HUDWorldControl_Command")),
+              parkedHudElements);
     EXPECT_TRUE(Orvanta::UserHUDManager::instance()->dynamicEleDataList().empty());
     EXPECT_FALSE(Orvanta::AppLogicCenter::IsKeyExist("visited"));
     EXPECT_EQ(Data().selectedSceneId, 0);

@@ -84,6 +84,58 @@ TEST_F(Hud, SceneChangeClosesEveryDialogWithoutAnswers) {
   EXPECT_TRUE(answers.empty());
 }
 
+TEST_F(Hud, CallersHearOfACloseWithoutAnswerAndHandlesForgetEachOpening) {
+  using Orvanta::DialogOutcome;
+  std::vector<std::pair<int, DialogOutcome>> outcomes;
+  auto ask = [&](const std::string& text, int id) {
+    return hud->AskSimpleDialog(text, true, [&outcomes, id](DialogOutcome o) { outcomes.emplace_back(id, o); }, "", "");
+  };
+  Orvanta::DialogHandle first = ask("first", 1);
+  Orvanta::DialogHandle second = ask("second", 2);
+  // The same question again replaces the shown one: its caller hears it closed without an answer.
+  Orvanta::DialogHandle again = ask("second", 3);
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0], std::pair(2, DialogOutcome::ClosedWithoutAnswer));
+  EXPECT_FALSE(second.IsOpen());
+  ASSERT_TRUE(again.IsOpen());
+  EXPECT_NE(again.generation(), second.generation());
+  Settle();
+  static_cast<SimpleDialogMesh*>(again.Get())->OKClicked();
+  EXPECT_EQ(outcomes.back(), std::pair(3, DialogOutcome::Agree));
+  Settle();
+  EXPECT_FALSE(again.IsOpen());
+  EXPECT_TRUE(first.IsOpen());
+  static_cast<SimpleDialogMesh*>(first.Get())->CancelClicked();
+  EXPECT_EQ(outcomes.back(), std::pair(1, DialogOutcome::Disagree));
+  Settle();
+  EXPECT_EQ(outcomes.size(), 3u) << "an answered dialog's close is no second outcome";
+  EXPECT_EQ(dialogs().currentDialog(), nullptr);
+}
+
+TEST_F(Hud, SceneChangeInTheFrameTheDialogsWereMadeClosesThemAll) {
+  using Orvanta::DialogOutcome;
+  int unanswered = 0, answered = 0;
+  std::vector<Orvanta::DialogHandle> handles;
+  for (const char* text : {"one", "two", "three"})
+    handles.push_back(hud->AskSimpleDialog(text, true, [&](DialogOutcome o) {
+      (o == DialogOutcome::ClosedWithoutAnswer ? unanswered : answered)++;
+    }, "", ""));
+  Engine::SceneManager::Register("HudSameFrameScene", [] {});
+  Engine::SceneManager::LoadScene("HudSameFrameScene");  // takes effect within this frame
+  env.host().Step(1);
+  EXPECT_EQ(unanswered, 3);
+  for (const auto& handle : handles) EXPECT_FALSE(handle.IsOpen());
+  env.host().Step(40);
+  EXPECT_EQ(dialogs().currentDialog(), nullptr);
+  EXPECT_EQ(dialogs().stackedCount(), 0u);
+  EXPECT_EQ(answered, 0);
+  // Every parked dialog opens again, animated from closed, for the next question.
+  SimpleDialogMesh* next = Ask("next");
+  Settle();
+  EXPECT_TRUE(Shown(next));
+  EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(SimpleDialogMesh::DefaultTemplate()), 2);
+}
+
 TEST_F(Hud, ButtonTextsAndTheSingleButtonForm) {
   bool answer = false;
   SimpleDialogMesh* notice = hud->ShowSimpleDialog("notice", false, [&](bool agree) { answer = agree; }, "", "");
@@ -134,16 +186,13 @@ TEST_F(Hud, ElementRecordsAreBuiltInBothGroupsInDisplayOrder) {
   EXPECT_EQ(order, (std::vector<Orvanta::CommandType>{Orvanta::CommandType::playContinue, Orvanta::CommandType::reStart,
                                                      Orvanta::CommandType::none, Orvanta::CommandType::forward}));
   EXPECT_EQ(hud->overlayHUDGroup->createdElements().size(), 4u);
-  // Three command controls centred on the bar, the stall indicator right after them.
-  const auto world = hud->worldHUDGroup->createdElements();
+  // Three command controls centred on the bar, the stall indicator right after them (their flat
+  // cells, before the bar is bent).
   auto* group = static_cast<Orvanta::UserHUDWorldGroup*>(hud->worldHUDGroup.Get());
   const float step = group->cellSize.x + group->cellGap.x;
-  std::vector<float> positions;
-  for (Orvanta::HUDControlElement* element : world) positions.push_back(element->transform()->localPosition().x / step);
-  EXPECT_FLOAT_EQ(positions[0], -1.f);
-  EXPECT_FLOAT_EQ(positions[1], 0.f);
-  EXPECT_FLOAT_EQ(positions[2], 2.f) << "the stall indicator";
-  EXPECT_FLOAT_EQ(positions[3], 1.f);
+  std::vector<float> cells;
+  for (const auto& point : group->bottomAreaCurvedView->pointList) cells.push_back(point->pointPose.position.x / step);
+  EXPECT_EQ(cells, (std::vector<float>{-1.f, 0.f, 1.f, 2.f}));
 
   hud->ClearElements();
   EXPECT_TRUE(hud->worldHUDGroup->createdElements().empty());
