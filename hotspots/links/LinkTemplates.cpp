@@ -6,6 +6,8 @@
 #include "hotspots/ContentBoxTemplates.hpp"
 #include "hotspots/HotspotTemplates.hpp"
 #include "hotspots/links/LinkHotspots.hpp"
+#include "hotspots/links/SettingsHotspot.hpp"
+#include "ui/UserSettingPanel.hpp"
 #include "scenes/elements/ElementTemplates.hpp"
 #include "scenes/elements/MIDefineObject.hpp"
 
@@ -51,6 +53,7 @@ Engine::GameObject* BuildCanvas(const char* name, Engine::Transform* parent, boo
   auto* hotspot = MakeRoot<Kind>(name, parent, root);
   HotspotTemplates::SetUpCanvasHotspot(root, *hotspot, withSwitcher);
   if constexpr (std::is_same_v<Kind, Hotspot_WebLinkBoxUI>) hotspot->weblinkBoxUITemplate = ContentBoxTemplates::WeblinkBoxUIView();
+  if constexpr (std::is_same_v<Kind, Hotspot_SettingBoxUI>) hotspot->settingPanelTemplate = UserSettingPanel::DefaultTemplate();
   root->SetActive(true);
   return root;
 }
@@ -83,13 +86,21 @@ const Engine::Prefab* ThreeDObject() {
   });
 }
 
+const Engine::Prefab* SettingBoxUI() {
+  return ElementTemplates::Ensure(kSettingBoxUI, [](Engine::Transform* p) {
+    return BuildCanvas<Hotspot_SettingBoxUI>(kSettingBoxUI, p, true);
+  });
+}
+
 void Install() {
   static const bool installed = [] {
     MIDefineObject::AddTemplateProvider([](MIDefineObject& table) {
       table.SetElementTemplate(EnumName(HotspotType::mediaLink), SceneLinkMesh());
       table.SetElementTemplate(EnumName(HotspotType::externalLink), WebLinkPanel());
+      table.SetElementTemplate(EnumName(HotspotType::settings), SettingBoxUI());
       table.SetElementTemplate(ThreeDimConstant::KEY_HSType_ThreeDBox, ThreeDObject());
-      for (const Engine::Prefab* prefab : {SceneLinkMesh(), SceneLinkUI(), WebLinkPanel(), WebLinkBoxUI(), ThreeDObject()})
+      for (const Engine::Prefab* prefab :
+           {SceneLinkMesh(), SceneLinkUI(), WebLinkPanel(), WebLinkBoxUI(), ThreeDObject(), SettingBoxUI()})
         table.SetElementTemplate(prefab->key(), prefab);
     });
     return true;

@@ -15,12 +15,14 @@ inline constexpr const char* kSceneLinkUI = "Hotspot_SceneLinkMarkUI";
 inline constexpr const char* kWebLinkPanel = "Hotspot_WebLinkPanel";
 inline constexpr const char* kWebLinkBoxUI = "Hotspot_WebLinkBoxUI";
 inline constexpr const char* kThreeDObject = "Hotspot_ThreeDObject";
+inline constexpr const char* kSettingBoxUI = "Hotspot_SettingBoxUI";
 
 const Engine::Prefab* SceneLinkMesh();
 const Engine::Prefab* SceneLinkUI();
 const Engine::Prefab* WebLinkPanel();
 const Engine::Prefab* WebLinkBoxUI();
 const Engine::Prefab* ThreeDObject();
+const Engine::Prefab* SettingBoxUI();
 
 // Adds these kinds to every runtime's element table (once per process).
 void Install();

@@ -24,21 +24,6 @@ DampStep DampCoefficients(float smoothTime, float deltaTime) {
 }
 }  // namespace
 
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
-  if (deltaTime <= 0.f) return current;
-  const auto [omega, decay] = DampCoefficients(smoothTime, deltaTime);
-  const float change = current - target;
-  const float temp = (velocity + omega * change) * deltaTime;
-  velocity = (velocity - omega * temp) * decay;
-  float output = target + (change + temp) * decay;
-  // Never past the target.
-  if ((target - current > 0.f) == (output > target)) {
-    output = target;
-    velocity = 0.f;
-  }
-  return output;
-}
-
 Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& velocity, float smoothTime,
                    float deltaTime) {
   if (deltaTime <= 0.f) return current;

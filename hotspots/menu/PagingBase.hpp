@@ -13,12 +13,12 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"
+#include "ui/TransformFollower.hpp"
 
 namespace Orvanta {
 
 // Critically damped smoothing toward target over deltaTime (no speed limit); velocity is carried
-// between calls by the caller.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
+// between calls by the caller. The float form is the head follower's (ui/TransformFollower.hpp).
 Engine::Vector3 SmoothDamp(const Engine::Vector3& current, const Engine::Vector3& target, Engine::Vector3& velocity,
                            float smoothTime, float deltaTime);
 

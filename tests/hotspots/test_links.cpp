@@ -15,6 +15,8 @@
 #include "scenes/elements/MIManager.hpp"
 #include "hotspots/links/LinkHotspots.hpp"
 #include "hotspots/links/LinkTemplates.hpp"
+#include "hotspots/links/SettingsHotspot.hpp"
+#include "ui/UserSettingPanel.hpp"
 #include "scenes/elements/InteractiveTriggers.hpp"
 #include "tests/hotspots/HotspotTestSupport.hpp"
 #include "tests/hotspots/MenuTestSupport.hpp"
@@ -232,6 +234,39 @@ TEST_F(Links, ModelThatNeverAnswersEndsTheLoadAfterTheTimeOut) {
   world.host.AdvanceRealTime(Hotspot_ThreeDObject::MODEL_LOAD_TIMEOUT_SECONDS + 1);
   ASSERT_TRUE(world.host.StepUntil([&] { return silent->isLoadEnded(); }, 10));
   EXPECT_EQ(log.Count(Engine::LogType::Error, "the model 1 could not be shown: no answer in 120 s"), 1);
+}
+
+TEST_F(Links, SettingsHotspotOpensThePanelAndReloadsItEachTime) {
+  HotspotData model;
+  model.type = HotspotType::settings;
+  model.label = "Settings";
+  MediaInteractionDataModel record = HotspotTest::HotspotRecord(model);
+  SettingPanelDataModel options;
+  options.showOptionEnableStreaming = true;
+  record.miAdditionalData.insert_or_assign(HotspotConstant::PARAM_HOTSPOT_SETTING, options);
+  auto* settings = Shown<Hotspot_SettingBoxUI>(LinkTemplates::SettingBoxUI(), record);
+  ASSERT_TRUE(settings);
+  UserSettingPanel* panel = settings->settingPanelInstance.Get();
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->settingPanelData, options);
+  EXPECT_TRUE(panel->closeButton->gameObject()->activeSelf());
+
+  data().userSettingData->SetEnableStreaming(true);
+  settings->OnFeatureTrigger();
+  EXPECT_TRUE(settings->contentActivated());
+  EXPECT_TRUE(panel->streamingToggle->isOn());
+  panel->closeButton->Press();  // the panel's close button closes the content
+  EXPECT_FALSE(settings->contentActivated());
+  data().userSettingData->SetEnableStreaming(false);
+  settings->OnFeatureTrigger();
+  EXPECT_FALSE(panel->streamingToggle->isOn());
+
+  // A later load keeps the same panel and tells it the options again.
+  HotspotTest::GiveBack(settings);
+  auto* again = Shown<Hotspot_SettingBoxUI>(LinkTemplates::SettingBoxUI(), record);
+  ASSERT_TRUE(again && again->settingPanelInstance);
+  if (again == settings) EXPECT_EQ(again->settingPanelInstance.Get(), panel);  // the pooled element kept its panel
+  EXPECT_EQ(again->settingPanelInstance->settingPanelData, options);
 }
 
 }  // namespace
