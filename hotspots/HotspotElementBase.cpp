@@ -6,6 +6,7 @@
 #include "content/EnumName.hpp"
 #include "engine/Log.hpp"
 #include "engine/Runtime.hpp"
+#include "scenes/elements/MIManager.hpp"
 
 namespace Orvanta {
 
@@ -117,6 +118,11 @@ void HotspotElementBase::OnFeatureClose() {
 void HotspotElementBase::FireAnalyticEvent(const std::string& action, std::int64_t value) {
   if (!model_) return;
   AppAnalytic::LogMediaInteractive(EnumName(model_->type), action, model_->label, value);
+}
+
+Engine::Component* HotspotElementBase::downloadContext() {
+  if (MIManager* manager = MIManager::instance()) return manager;
+  return this;
 }
 
 void HotspotElementBase::ForgetSceneWideHandles() {

@@ -55,6 +55,10 @@ class HotspotElementBase : public MIElementBase {
   // An analytics line of the model's type and label; nothing without a model.
   virtual void FireAnalyticEvent(const std::string& action, std::int64_t value);
 
+  // The owner of the content's downloads: the interaction manager, which stays active while
+  // contents open and close; this hotspot when there is none.
+  Engine::Component* downloadContext();
+
   // Forgets the model and the open state; the scene-wide handles that name this hotspot are cleared.
   void ResetValue() override;
 

@@ -15,10 +15,11 @@
 #include "engine/ui/RectTransform.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
 #include "foundation/util/MethodExtend.hpp"
+#include "hotspots/HotspotPool.hpp"
 #include "hotspots/HotspotTextSize.hpp"
 #include "scenes/elements/ElementTemplates.hpp"
 #include "scenes/elements/InteractiveTriggers.hpp"
-#include "scenes/elements/MIManager.hpp"
+#include "scenes/elements/MISpecification.hpp"
 #include "xr/UserRigManager.hpp"
 
 namespace Orvanta {
@@ -26,15 +27,6 @@ namespace Orvanta {
 namespace {
 
 using ZemkoLib::MethodExtend;
-
-template <class T>
-T* TakeFromPool(const Engine::Prefab* prefab, Engine::Transform* parent) {
-  T* item = ZemkoLib::ObjectPoolSystem::RetrieveFromPooling<T>(prefab, parent, {0, 0, 0}, true);
-  if (!item) return nullptr;
-  item->ResetValue();
-  item->transform()->SetLocalPosition({0, 0, 0});
-  return item;
-}
 
 // The icon's thumbnail streamed into the trigger; ends when it arrived or failed, or at once
 // without a scene catalogue, a trigger or an address. onArrived runs on success.
@@ -55,7 +47,7 @@ Engine::Task LoadTriggerImageTask(HotspotElementBase* hotspot, Engine::Ref<Trigg
         *ended = true;
         if (onArrived) onArrived();
       }),
-      hotspot->ForThisUse([ended](const std::string&) { *ended = true; }), MIManager::instance());
+      hotspot->ForThisUse([ended](const std::string&) { *ended = true; }), hotspot->downloadContext());
   // Also ends when the trigger goes away: its streamer then never answers.
   co_await Engine::WaitUntil([ended, trigger] { return *ended || !trigger.Get(); });
 }
@@ -325,6 +317,9 @@ void HotspotElementUIBase::Load_Step_Immediate() {
       switcher->SetIconTriggerBox(view->gameObject()->transformAs<Engine::RectTransform>());
   }
   if (!canvas && parentContainer) canvas = parentContainer->gameObject()->GetComponent<Engine::Canvas>();
+  // Text on far canvases is rasterised finer.
+  if (Engine::Canvas* c = canvas.Get(); c && AppFeatureOption::ExperimentFeatureOptions::MODIFY_HOTSPOT_DYNAMICPPU)
+    c->dynamicPixelsPerUnit = MISpecification::UICanvasScalerDynamicPPU(initialDistance());
 }
 
 Engine::Task HotspotElementUIBase::Load_Step_Async() {

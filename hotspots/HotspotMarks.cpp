@@ -10,11 +10,11 @@
 #include "engine/ui/RectTransform.hpp"
 #include "foundation/pool/ObjectPoolSystem.hpp"
 #include "foundation/util/MethodExtend.hpp"
+#include "hotspots/HotspotPool.hpp"
 #include "hotspots/ImageBoxes.hpp"
 #include "hotspots/TextBoxes.hpp"
 #include "scenes/elements/AudioPointController.hpp"
 #include "scenes/elements/InteractiveTriggers.hpp"
-#include "scenes/elements/MIManager.hpp"
 
 namespace Orvanta {
 
@@ -25,23 +25,6 @@ constexpr Engine::Color kLightBackground{1, 1, 1, 0.95f};
 constexpr Engine::Color kDarkBackground{0, 0, 0, 0.95f};
 constexpr Engine::Color kBlack{0, 0, 0, 1};
 constexpr Engine::Color kWhite{1, 1, 1, 1};
-
-// A pooled view under parent, reset and at the origin.
-template <class T>
-T* TakeView(const Engine::Prefab* prefab, Engine::Transform* parent) {
-  T* view = ZemkoLib::ObjectPoolSystem::RetrieveFromPooling<T>(prefab, parent, {0, 0, 0}, true);
-  if (!view) return nullptr;
-  view->ResetValue();
-  view->transform()->SetLocalPosition({0, 0, 0});
-  return view;
-}
-
-// Back to the pool under its template (reset first), and the reference cleared.
-template <class T>
-void GiveBack(Engine::Ref<T>& ref, const Engine::Prefab* prefab) {
-  if (T* view = ref.Get()) HotspotHelper::Unload_Universal(view, prefab, view->gameObject());
-  ref.Reset();
-}
 
 bool HasAudio(const std::optional<HotspotData>& model) { return model && model->audioContent.audioSourceId > 0; }
 
@@ -73,7 +56,7 @@ void ConnectCanvasBox(HotspotElementUIBase& hotspot, BaseBoxUIView& view) {
 
 // The canvas family's audio point: under the container, reset, at the origin, measuring strength.
 AudioPointController* MakeCanvasAudioPoint(HotspotElementUIBase& hotspot, const Engine::Prefab* audioPointTemplate) {
-  AudioPointController* point = TakeView<AudioPointController>(audioPointTemplate, hotspot.parentContainer.Get());
+  AudioPointController* point = TakeFromPool<AudioPointController>(audioPointTemplate, hotspot.parentContainer.Get());
   if (point) point->SetCheckStrength(true);
   return point;
 }
@@ -110,7 +93,7 @@ void Hotspot_TextBoxMesh::Load_Step_Immediate() {
 }
 
 void Hotspot_TextBoxMesh::Load_Step_Immediate_TextBox() {
-  TextBoxMeshPanel* box = TakeView<TextBoxMeshPanel>(textBoxTemplate, contentParent());
+  TextBoxMeshPanel* box = TakeFromPool<TextBoxMeshPanel>(textBoxTemplate, contentParent());
   textBox = box;
   if (!box || !model()) return;
   const HotspotData& data = *model();
@@ -147,9 +130,9 @@ void Hotspot_TextBoxMesh::Unload() {
 }
 
 void Hotspot_TextBoxMesh::Unload_TextBox() {
-  GiveBack(textBox, textBoxTemplate);
-  GiveBack(closeButton, closeButtonTemplate);
-  GiveBack(audioPoint, audioPointTemplate);
+  GiveBackToPool(textBox, textBoxTemplate);
+  GiveBackToPool(closeButton, closeButtonTemplate);
+  GiveBackToPool(audioPoint, audioPointTemplate);
 }
 
 // ---- text box, canvas ------------------------------------------------------------------------
@@ -161,7 +144,7 @@ void Hotspot_TextBoxUI::Load_Step_Immediate() {
 }
 
 void Hotspot_TextBoxUI::Load_Step_Immediate_TextBox() {
-  TextBoxUIView* view = TakeView<TextBoxUIView>(textBoxUITemplate, parentContainer.Get());
+  TextBoxUIView* view = TakeFromPool<TextBoxUIView>(textBoxUITemplate, parentContainer.Get());
   textBoxUI = view;
   if (!view || !model()) return;
   const HotspotData& data = *model();
@@ -198,8 +181,8 @@ void Hotspot_TextBoxUI::Unload() {
   Unload_AudioPoint();
 }
 
-void Hotspot_TextBoxUI::Unload_TextBox() { GiveBack(textBoxUI, textBoxUITemplate); }
-void Hotspot_TextBoxUI::Unload_AudioPoint() { GiveBack(audioPoint, audioPointTemplate); }
+void Hotspot_TextBoxUI::Unload_TextBox() { GiveBackToPool(textBoxUI, textBoxUITemplate); }
+void Hotspot_TextBoxUI::Unload_AudioPoint() { GiveBackToPool(audioPoint, audioPointTemplate); }
 
 // ---- image box, mesh -------------------------------------------------------------------------
 
@@ -260,7 +243,7 @@ Engine::Task Hotspot_ImageBoxMesh::Load_Step_Async_ContentImage() {
   if (!box) co_return;
   auto done = ForThisUse([loaded] { *loaded = true; });
   box->StreamImageFromUrl(record, record.fileName, done, [done](const std::string&) mutable { done(); },
-                          MIManager::instance());
+                          downloadContext());
   const Engine::Ref<ImageBoxMeshSimple> boxRef(box);
   co_await Engine::WaitUntil([loaded, boxRef] { return *loaded || !boxRef.Get(); });
   if (ImageBoxMeshSimple* shown = imageBox.Get()) {
@@ -281,9 +264,9 @@ void Hotspot_ImageBoxMesh::Unload() {
 }
 
 void Hotspot_ImageBoxMesh::Unload_ImageBox() {
-  GiveBack(imageBox, imageBoxTemplate);
-  GiveBack(closeButton, closeButtonTemplate);
-  GiveBack(audioPoint, audioPointTemplate);
+  GiveBackToPool(imageBox, imageBoxTemplate);
+  GiveBackToPool(closeButton, closeButtonTemplate);
+  GiveBackToPool(audioPoint, audioPointTemplate);
 }
 
 // ---- image box, canvas -----------------------------------------------------------------------
@@ -295,7 +278,7 @@ void Hotspot_ImageBoxUI::Load_Step_Immediate() {
 }
 
 void Hotspot_ImageBoxUI::Load_Step_Immediate_ImageBox() {
-  ImageBoxUIView* view = TakeView<ImageBoxUIView>(imageBoxUITemplate, parentContainer.Get());
+  ImageBoxUIView* view = TakeFromPool<ImageBoxUIView>(imageBoxUITemplate, parentContainer.Get());
   imageBoxUI = view;
   if (!view) return;
   const HotspotData data = model().value_or(HotspotData{});
@@ -329,7 +312,7 @@ Engine::Task Hotspot_ImageBoxUI::Load_Step_Async_ContentImage() {
         if (ImageBoxUIView* v = viewRef.Get()) v->SetBoxSize(width);
         *loaded = true;
       }),
-      ForThisUse([loaded](const std::string&) { *loaded = true; }), MIManager::instance());
+      ForThisUse([loaded](const std::string&) { *loaded = true; }), downloadContext());
   co_await Engine::WaitUntil([loaded, viewRef] { return *loaded || !viewRef.Get(); });
 }
 
@@ -344,8 +327,8 @@ void Hotspot_ImageBoxUI::Unload() {
   Unload_AudioPoint();
 }
 
-void Hotspot_ImageBoxUI::Unload_ImageBox() { GiveBack(imageBoxUI, imageBoxUITemplate); }
-void Hotspot_ImageBoxUI::Unload_AudioPoint() { GiveBack(audioPoint, audioPointTemplate); }
+void Hotspot_ImageBoxUI::Unload_ImageBox() { GiveBackToPool(imageBoxUI, imageBoxUITemplate); }
+void Hotspot_ImageBoxUI::Unload_AudioPoint() { GiveBackToPool(audioPoint, audioPointTemplate); }
 
 // ---- audio mark, mesh ------------------------------------------------------------------------
 
@@ -393,7 +376,7 @@ void Hotspot_AudioMarkMesh::OnFrame() {
 
 void Hotspot_AudioMarkMesh::Unload() {
   HotspotElementMeshBase::Unload();
-  GiveBack(audioPoint, audioPointTemplate);
+  GiveBackToPool(audioPoint, audioPointTemplate);
 }
 
 // ---- audio mark, canvas ----------------------------------------------------------------------
@@ -447,6 +430,6 @@ void Hotspot_AudioMarkUI::Unload() {
   Unload_AudioPoint();
 }
 
-void Hotspot_AudioMarkUI::Unload_AudioPoint() { GiveBack(audioPoint, audioPointTemplate); }
+void Hotspot_AudioMarkUI::Unload_AudioPoint() { GiveBackToPool(audioPoint, audioPointTemplate); }
 
 }  // namespace Orvanta

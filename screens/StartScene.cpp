@@ -5,6 +5,9 @@
 #include "appstate/AppManager.hpp"
 #include "engine/Resources.hpp"
 #include "engine/SceneManager.hpp"
+#include "hotspots/HotspotTemplates.hpp"
+#include "scenes/SceneElements.hpp"
+#include "scenes/elements/MIManager.hpp"
 #include "xr/VRSystemManager.hpp"
 #include "xr/input/KeyInput.hpp"
 
@@ -16,6 +19,12 @@ void StartScene::Register() {
 
 AppManager* StartScene::CreateApplicationObject() {
   VRSystemManager::InstallAppHooks();
+  // The media scenes' elements come from the interaction manager; the hotspot kinds answer their keys.
+  if (!SceneElements::createManager)
+    SceneElements::createManager = [] {
+      return Engine::GameObject::Create("SceneMediaInteractive")->AddComponent<MIManager>();
+    };
+  HotspotTemplates::Install();
   Engine::GameObject* root = Engine::GameObject::Create("AppManager");
   AppManager::EditorData editorData;
   editorData.appSettingTextAsset = Engine::Resources::LoadText(APP_SETTING_RESOURCE);

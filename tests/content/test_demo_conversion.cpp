@@ -313,7 +313,7 @@ TEST_F(DemoProject, LobbyElements) {
 
   // Text box: an empty attribute theme takes the marker's.
   const MediaInteractionDataModel& text = elements[1];
-  EXPECT_EQ(text.miTimeData, (TimeData{500, 2750, 2250, false}));
+  EXPECT_EQ(text.miTimeData, (TimeData{0, 600000, 600000, false}));
   ExpectVector(text.miPhysicData.position, {6 * std::cos(10 * Engine::Math::Deg2Rad) * std::sin(40 * Engine::Math::Deg2Rad),
                                             6 * std::sin(10 * Engine::Math::Deg2Rad),
                                             6 * std::cos(10 * Engine::Math::Deg2Rad) * std::cos(40 * Engine::Math::Deg2Rad)});

@@ -5,34 +5,20 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "demo_project.hpp"
 #include "test_startup_project.hpp"
 
 namespace {
 
 using namespace StartupTest;
 
-constexpr const char* kTour = "/media/tour_360_8k.mp4";
-constexpr std::uintmax_t kTourBytes = 62914560;
+constexpr const char* kTour = kDemoTour;
+constexpr std::uintmax_t kTourBytes = kDemoTourBytes;
 
 // The start-up fixture serving a copy of assets/demo whose large medium the demo media script made.
 class DemoStartup : public StartupFixture {
  protected:
-  DemoStartup() {
-    const fs::path source = fs::path(ORV_SOURCE_DIR) / "assets" / "demo";
-    const fs::path project = env.dir.path / "project";
-    fs::remove_all(project);
-    fs::create_directories(project / "media");
-    for (const auto& entry : fs::directory_iterator(source)) {
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), project / entry.path().filename());
-    }
-    for (const auto& entry : fs::directory_iterator(source / "media")) {
-      if (entry.path().filename() != fs::path(kTour).filename()) fs::copy_file(entry.path(), project / "media" / entry.path().filename());
-    }
-    const std::string command = "bash '" + std::string(ORV_SOURCE_DIR) + "/tools/gen-demo-media.sh' '" +
-                                (project / "media").string() + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << "gen-demo-media.sh failed";
-    EXPECT_EQ(fs::file_size(project / "media" / fs::path(kTour).filename()), kTourBytes);
-  }
+  DemoStartup() { WriteDemoProject(env.dir.path / "project"); }
 
   Orvanta::DownloadDialogScript* StartUntilAsked() {
     StartPlayer();
