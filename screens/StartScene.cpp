@@ -6,6 +6,8 @@
 #include "engine/Resources.hpp"
 #include "engine/SceneManager.hpp"
 #include "hotspots/HotspotTemplates.hpp"
+#include "hotspots/links/LinkTemplates.hpp"
+#include "hotspots/menu/MenuTemplates.hpp"
 #include "scenes/SceneElements.hpp"
 #include "scenes/elements/MIManager.hpp"
 #include "xr/VRSystemManager.hpp"
@@ -25,6 +27,8 @@ AppManager* StartScene::CreateApplicationObject() {
       return Engine::GameObject::Create("SceneMediaInteractive")->AddComponent<MIManager>();
     };
   HotspotTemplates::Install();
+  LinkTemplates::Install();
+  MenuTemplates::Install();
   Engine::GameObject* root = Engine::GameObject::Create("AppManager");
   AppManager::EditorData editorData;
   editorData.appSettingTextAsset = Engine::Resources::LoadText(APP_SETTING_RESOURCE);
