@@ -298,7 +298,7 @@ TEST_F(DemoProject, LobbyElements) {
   ExpectVector(link.miPhysicData.position, {-4, 0, 8 * std::cos(30 * Engine::Math::Deg2Rad)});
   ExpectVector(link.miPhysicData.size, {0.6f, 0.6f, 0});
   EXPECT_EQ(link.miPhysicData.rotation, Engine::Quaternion(0, 0, 0, 0));
-  EXPECT_EQ(link.miTimeData, (TimeData{0, 0, 0, false}));
+  EXPECT_EQ(link.miTimeData, (TimeData{0, 600000, 600000, false}));  // the whole lobby
   const HotspotData linkData = HotspotOf(link);
   EXPECT_EQ(linkData.type, HotspotType::mediaLink);
   EXPECT_EQ(linkData.label, "To the garden");
