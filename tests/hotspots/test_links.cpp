@@ -12,6 +12,7 @@
 #include "engine/platform/BrowserOpener.hpp"
 #include "foundation/localization/LocalizeReader.hpp"
 #include "hotspots/MeshView.hpp"
+#include "hotspots/WeblinkBoxes.hpp"
 #include "scenes/elements/MIManager.hpp"
 #include "hotspots/links/LinkHotspots.hpp"
 #include "hotspots/links/LinkTemplates.hpp"
@@ -187,6 +188,28 @@ TEST_F(Links, WebLinkRefusesOtherSchemesAndWithoutCloseShowsOnlyTheOpenButton) {
   EXPECT_TRUE(opened.empty());
   HotspotTest::GiveBack(empty);
   EXPECT_FALSE(empty->linkButton);
+}
+
+TEST_F(Links, CanvasWebLinkBoxOpensTheAddressLogsTheVisitAndCloses) {
+  auto* analytics = HotspotTest::AnalyticsRecorder::Install();
+  HotspotData model = WebModel("https://example.org/box");
+  model.contentSize = 30;
+  model.colorTheme = HotspotColorTheme::Dark;
+  auto* web = Shown<Hotspot_WebLinkBoxUI>(LinkTemplates::WebLinkBoxUI(), model);
+  ASSERT_TRUE(web && web->weblinkBoxUI);
+  EXPECT_EQ(web->weblinkBoxUI->GetBoxSize().x, 600.f);
+  EXPECT_EQ(web->weblinkBoxUI->closeButtonGraphic->color, Engine::Color::black());
+  web->OnFeatureTrigger();
+  EXPECT_TRUE(web->contentActivated());
+  web->weblinkBoxUI->OpenLink();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].back(), "https://example.org/box");
+  EXPECT_FALSE(web->contentActivated());  // the box asks to close once the page is open
+  EXPECT_EQ(analytics->lines, (std::vector<std::string>{"MediaInteractive|Activate externalLink|Website https://example.org/box|0",
+                                                        "MediaInteractive|Visit externalLink|Website https://example.org/box|0",
+                                                        "MediaInteractive|Deactivate externalLink|Website https://example.org/box|0"}));
+  HotspotTest::GiveBack(web);
+  EXPECT_FALSE(web->weblinkBoxUI);
 }
 
 MediaInteractionDataModel ModelRecord(std::optional<MeshContentModel> mesh) {
