@@ -62,8 +62,11 @@ class HotspotElementBase : public MIElementBase {
   // Forgets the model and the open state; the scene-wide handles that name this hotspot are cleared.
   void ResetValue() override;
 
- private:
+ protected:
+  // The "onActivate" setVar actions (the activation protocol runs them on opening).
   void RunOnActivateActions();
+
+ private:
   void ForgetSceneWideHandles();
 
   std::optional<HotspotData> model_;

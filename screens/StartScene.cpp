@@ -8,6 +8,8 @@
 #include "hotspots/HotspotTemplates.hpp"
 #include "hotspots/quiz/QuizTemplates.hpp"
 #include "hotspots/videobox/VideoBoxTemplates.hpp"
+#include "hotspots/links/LinkTemplates.hpp"
+#include "hotspots/menu/MenuTemplates.hpp"
 #include "scenes/SceneElements.hpp"
 #include "scenes/elements/MIManager.hpp"
 #include "xr/VRSystemManager.hpp"
@@ -29,6 +31,8 @@ AppManager* StartScene::CreateApplicationObject() {
   HotspotTemplates::Install();
   QuizTemplates::Install();
   VideoBoxTemplates::Install();
+  LinkTemplates::Install();
+  MenuTemplates::Install();
   Engine::GameObject* root = Engine::GameObject::Create("AppManager");
   AppManager::EditorData editorData;
   editorData.appSettingTextAsset = Engine::Resources::LoadText(APP_SETTING_RESOURCE);

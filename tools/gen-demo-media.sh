@@ -57,6 +57,9 @@ clip canyon_3dtb_fullhd.mp4 256x256 2
 clip canyon_3dtb_hd.mp4 192x192 2
 picture cuberoom_cube.jpg 768x512 smptebars
 picture halfdome_1803dlr.jpg 640x320 rgbtestsrc
+# Two 360 pictures of scenes that only a menu offers (downloaded from the menu).
+picture meadow_360.jpg 512x256 yuvtestsrc
+picture dunes_360.jpg 512x256 pal75bars
 
 # The grand tour: a scene whose medium is larger than the limit above which the prepare screen asks
 # whether to download or stream. A short clip padded with an MP4 "free" box (which players skip) to

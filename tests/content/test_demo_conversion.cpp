@@ -126,7 +126,7 @@ TEST_F(DemoProject, MediaSources) {
   const MediaSourceDict& media = data().mediaSourceDict;
   std::vector<int> ids;
   for (const auto& [id, source] : media) ids.push_back(id);
-  EXPECT_EQ(ids, (std::vector<int>{10, 11, 12, 13, 14, 15, 20, 21, 22, 30, 31, 32, 33, 34, 35, 36, 37, 40}));
+  EXPECT_EQ(ids, (std::vector<int>{10, 11, 12, 13, 14, 15, 16, 17, 20, 21, 22, 30, 31, 32, 33, 34, 35, 36, 37, 40}));
 
   const MediaSourceData& lobby = media.at(10);
   EXPECT_EQ(lobby.id, 10);
@@ -154,6 +154,7 @@ TEST_F(DemoProject, MediaSources) {
       {12, MediaSourceType::video, MediaViewType::sphere, MediaStereoType::topBottom, {{{"xAngle", "360"}, {"yAngle", "180"}}}},
       {13, MediaSourceType::image, MediaViewType::cube, MediaStereoType::none, MediaSourceData::ViewParameters{}},
       {14, MediaSourceType::image, MediaViewType::sphere, MediaStereoType::leftRight, {{{"xAngle", "180"}, {"yAngle", "180"}}}},
+      {16, MediaSourceType::image, MediaViewType::sphere, MediaStereoType::none, {{{"xAngle", "360"}, {"yAngle", "180"}}}},
       {20, MediaSourceType::image, MediaViewType::none, MediaStereoType::none, std::nullopt},
       {32, MediaSourceType::audio, MediaViewType::none, MediaStereoType::none, std::nullopt},
       {40, MediaSourceType::other, MediaViewType::none, MediaStereoType::none, std::nullopt},
@@ -195,7 +196,7 @@ TEST_F(DemoProject, MediaSources) {
 }
 
 TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
-  ASSERT_EQ(data().sceneDataList.size(), 7u);
+  ASSERT_EQ(data().sceneDataList.size(), 15u);
   struct Expected {
     int id;
     std::string name;
@@ -215,30 +216,30 @@ TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
       {1, "Lobby", 638703126000000000, -90, CommandType::none, CommandType::none, 0, true, 80, 33,
        {{10, {Q::res4k}}, {33, {Q::raw}}, {20, {Q::thumb}}, {21, {Q::thumb}}, {30, {Q::resFullHD}}, {31, {Q::resHD}},
         {22, {Q::thumb}}, {32, {Q::typeMp3}}, {34, {Q::thumb}}, {35, {Q::thumb}}, {36, {Q::thumb}}},
-       {1, 2, 6}},
+       {1, 2, 3, 4, 5, 6}},
       {2, "Garden", 638703648000000000, 45, CommandType::none, CommandType::none, 0, false, 100, 0,
        {{11, {Q::raw}}, {20, {Q::thumb}}, {21, {Q::thumb}}, {37, {Q::typeMp3}}, {40, {Q::raw}}},
-       {1, 6}},
+       {1, 3, 4, 5, 6}},
       {3, "Canyon", 638704656000000000, 0, CommandType::clearWatchCount, CommandType::forward, 4, false, 100, 0,
-       {{12, {Q::resFullHD}}, {21, {Q::thumb}}},
+       {{12, {Q::resFullHD}}, {21, {Q::thumb}}, {20, {Q::thumb}}},
        {1, 2, 4, 5, 6}},
       {4, "Cube room", 638704674000000000, -180, CommandType::none, CommandType::none, 0, false, 100, 0,
        {{13, {Q::raw}}, {20, {Q::thumb}}},
-       {1, 2, 5, 6}},
+       {1, 2, 3, 5, 6}},
       {5, "Half dome", 638705340000000000, 0, CommandType::none, CommandType::back, 0, false, 100, 0,
-       {{14, {Q::raw}}},
-       {1, 2, 6}},
+       {{14, {Q::raw}}, {20, {Q::thumb}}},
+       {1, 2, 3, 4, 6}},
       {6, "Grand tour", 638706312000000000, 0, CommandType::none, CommandType::back, 0, false, 100, 0,
-       {{15, {Q::res4k}}},
-       {1, 2}},
+       {{15, {Q::res4k}}, {20, {Q::thumb}}},
+       {1, 2, 3, 4, 5}},
       // The native model scene: its model file is required whole; it has no sound, so no volume.
-      {7, "Model room", 638708436000000000, 0, CommandType::none, CommandType::none, 0, false, 0, 0,
+      {15, "Model room", 638708436000000000, 0, CommandType::none, CommandType::none, 0, false, 0, 0,
        {{40, {Q::raw}}},
        {1, 2, 6}, 40},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Expected& e = expected[i];
-    const SceneDataModel& s = data().sceneDataList[i];
+    const SceneDataModel& s = scene(e.id);
     SCOPED_TRACE("scene " + std::to_string(e.id));
     EXPECT_EQ(s.id, e.id);
     EXPECT_EQ(s.name, e.name);
@@ -256,6 +257,20 @@ TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
     EXPECT_EQ(RequiredOf(s), e.required);
     EXPECT_EQ(std::set<int>(s.linkedScenes.begin(), s.linkedScenes.end()), e.linked);
   }
+  // Scenes that only the lobby's menu offers: their own medium, no links (downloaded from the menu).
+  const std::vector<std::pair<int, int>> menuOnly = {{7, 16}, {8, 17}, {9, 11}, {10, 13},
+                                                     {11, 14}, {12, 16}, {13, 17}, {14, 12}};
+  for (const auto& [id, media] : menuOnly) {
+    SCOPED_TRACE("scene " + std::to_string(id));
+    const SceneDataModel& s = scene(id);
+    EXPECT_EQ(s.mediaSourceId, media);
+    EXPECT_EQ(s.version, 638707140000000000LL);
+    EXPECT_TRUE(s.linkedScenes.empty());
+    ASSERT_EQ(s.requiredResourcesDict.size(), 1u);
+    EXPECT_EQ(s.requiredResourcesDict.begin()->first, media);
+    ASSERT_TRUE(s.endSceneCommand);
+    EXPECT_EQ(s.endSceneCommand->type, CommandType::back);
+  }
   // The required media keep the order in which the scene met them.
   std::vector<int> order;
   for (const auto& [id, qualities] : scene(1).requiredResourcesDict) order.push_back(id);
@@ -272,7 +287,7 @@ TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
   EXPECT_EQ(types(scene(1)), (std::vector<std::pair<C, int>>{{C::backToLibrary, 0}, {C::home, 1}, {C::playPause, 0}}));
   EXPECT_EQ(types(scene(3)), (std::vector<std::pair<C, int>>{{C::forward, 4}, {C::back, 1}, {C::play, 0}, {C::pause, 0}}));
   EXPECT_TRUE(scene(4).commandWithUI.empty());
-  EXPECT_EQ(scene(7).customData, (SceneDataModel::TextMap{{"MainObjName", "cube"}, {"InstantiatePosition", "0, 0, 3"}}));
+  EXPECT_EQ(scene(15).customData, (SceneDataModel::TextMap{{"MainObjName", "cube"}, {"InstantiatePosition", "0, 0, 3"}}));
   EXPECT_TRUE(scene(1).commandWithUI[2].parameters);  // made without attr: the constructor's parameters
 }
 
@@ -289,7 +304,7 @@ TEST_F(DemoProject, LobbyElements) {
   ExpectVector(link.miPhysicData.position, {-4, 0, 8 * std::cos(30 * Engine::Math::Deg2Rad)});
   ExpectVector(link.miPhysicData.size, {0.6f, 0.6f, 0});
   EXPECT_EQ(link.miPhysicData.rotation, Engine::Quaternion(0, 0, 0, 0));
-  EXPECT_EQ(link.miTimeData, (TimeData{0, 0, 0, false}));
+  EXPECT_EQ(link.miTimeData, (TimeData{0, 600000, 600000, false}));  // the whole lobby
   const HotspotData linkData = HotspotOf(link);
   EXPECT_EQ(linkData.type, HotspotType::mediaLink);
   EXPECT_EQ(linkData.label, "To the garden");
@@ -344,19 +359,22 @@ TEST_F(DemoProject, LobbyElements) {
 
   const SceneMenuDataModel menu = Content<SceneMenuDataModel>(elements[6], HotspotConstant::PARAM_HOTSPOT_MENU);
   EXPECT_EQ(menu.menuTemplate, MenuTemplate::Default);
-  EXPECT_EQ(menu.menuMaxEntry, 6);
+  EXPECT_EQ(menu.menuMaxEntry, 0);  // every entry: three pages of a six-item menu
   EXPECT_FALSE(menu.isMenuRandom);
   EXPECT_FALSE(menu.menuHideWatched);
   ASSERT_TRUE(menu.endSceneCommandOverride);
   EXPECT_EQ(menu.endSceneCommandOverride->type, CommandType::forward);
   EXPECT_EQ(menu.endSceneCommandOverride->TargetSceneId(), 1);
-  ASSERT_EQ(menu.richMenuArray.size(), 4u);
+  ASSERT_EQ(menu.richMenuArray.size(), 13u);
   MenuElementItemDataModel canyon(3, "Canyon");
   canyon.targetSceneEntry.targetSceneStartTimeMs = 1500;
   canyon.subtitle = "Stereo video, top and bottom";
   canyon.coverImageMediaId = 35;
   EXPECT_EQ(menu.richMenuArray[1], canyon);
   EXPECT_EQ(menu.richMenuArray[3].coverImageMediaId, 0);
+  std::vector<int> targets;
+  for (const auto& entry : menu.richMenuArray) targets.push_back(entry.targetSceneEntry.targetSceneId);
+  EXPECT_EQ(targets, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
 
   EXPECT_EQ(Content<SettingPanelDataModel>(elements[7], HotspotConstant::PARAM_HOTSPOT_SETTING),
             (SettingPanelDataModel{true, true, false, true, true, true, true}));
@@ -365,8 +383,9 @@ TEST_F(DemoProject, LobbyElements) {
 
 TEST_F(DemoProject, GardenQuizAndModel) {
   const std::vector<MediaInteractionDataModel>& elements = scene(2).mediaInteractions;
-  ASSERT_EQ(elements.size(), 3u);
+  ASSERT_EQ(elements.size(), 4u);
   EXPECT_EQ(HotspotOf(elements[0]).sceneEntry, (TargetSceneEntryModel{1, 2500}));
+  EXPECT_EQ(HotspotOf(elements[3]).sceneEntry, (TargetSceneEntryModel{3, 0}));  // the chain of links goes on
 
   const HotspotData quizHotspot = HotspotOf(elements[1]);
   EXPECT_EQ(quizHotspot.type, HotspotType::quiz);

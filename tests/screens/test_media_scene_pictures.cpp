@@ -361,7 +361,7 @@ TEST_F(DemoScenePictures, CubeSceneShowsTheCellOfEachFace) {
 // placed 3 m ahead, drawn in its flat grey in front of the view.
 TEST_F(DemoScenePictures, ModelSceneShowsTheCubeAhead) {
   StartInLobby(true);
-  OpenScene(7, false);
+  OpenScene(15, false);
   auto* scene = dynamic_cast<const Orvanta::EngineSceneScriptBase*>(Orvanta::MediaSceneScriptBase::currentScene());
   ASSERT_NE(scene, nullptr) << "the model scene opens in the native engine scene";
   const Engine::GameObject* cube = scene->mainObject.Get();
