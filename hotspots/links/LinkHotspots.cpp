@@ -238,9 +238,10 @@ Engine::Task Hotspot_ThreeDObject::Load_Step_Async() {
   view->LoadModel(record, model.positionOffset, model.rotation, model.scaleFactor);
   const Engine::Ref<MeshView> viewRef(view);
   const double deadline = Engine::Time::realtimeSinceStartup() + MODEL_LOAD_TIMEOUT_SECONDS;
-  co_await Engine::WaitUntil([viewRef, deadline] {
+  const auto endedOrTimedOut = [viewRef, deadline] {
     return !viewRef || viewRef->IsLoadEnded() || Engine::Time::realtimeSinceStartup() >= deadline;
-  });
+  };
+  co_await Engine::WaitUntil(endedOrTimedOut);
   MeshView* v = viewRef.Get();
   if (v && v->loadFailed()) {
     Engine::Debug::LogErrorFormat("Hotspot_ThreeDObject.Load_Step_Async(): the model {0} could not be shown: {1}",

@@ -183,10 +183,11 @@ Engine::Task Hotspot_MenuUIManager::HideBoxAfterSwitchTask() {
   const Engine::Ref<Hotspot_MenuUIManager> self(this);
   if (!contentSwitcher) co_return;  // without a switch the box stays
   co_await Engine::NextFrame();
-  co_await Engine::WaitWhile([self] {
+  const auto switching = [self] {
     HotspotOnOffAnimation* sw = self ? self->contentSwitcher.Get() : nullptr;
     return sw && sw->isDoingAnim();
-  });
+  };
+  co_await Engine::WaitWhile(switching);
   co_await Engine::NextFrame();
   if (!self) co_return;
   if (MenuBoxUIView* box = self->menuBoxUI.Get()) box->gameObject()->SetActive(false);

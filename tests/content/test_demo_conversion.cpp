@@ -235,7 +235,7 @@ TEST_F(DemoProject, ScenesWithVersionsCommandsAndMedia) {
       // The native model scene: its model file is required whole; it has no sound, so no volume.
       {15, "Model room", 638708436000000000, 0, CommandType::none, CommandType::none, 0, false, 0, 0,
        {{40, {Q::raw}}},
-       {1, 2, 6}, 40},
+       {1, 2, 3, 4, 5, 6}, 40},
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Expected& e = expected[i];
