@@ -1,4 +1,5 @@
 #include "hotspots/HotspotTemplates.hpp"
+#include "hotspots/SettingTextOverlay.hpp"
 
 #include "content/EnumName.hpp"
 #include "content/HotspotData.hpp"
@@ -157,6 +158,7 @@ void HotspotTemplates::AddTo(MIDefineObject& table) {
 void HotspotTemplates::Install() {
   static const bool installed = [] {
     MIDefineObject::AddTemplateProvider([](MIDefineObject& table) { AddTo(table); });
+    SettingTextOverlay::Install();
     return true;
   }();
   (void)installed;

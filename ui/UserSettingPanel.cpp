@@ -261,6 +261,7 @@ void UserSettingPanel::OnCreate() {
   if (auto* r = blockPanelReaction.Get()) fixed_.Add(r->onConfirmEvent, call(&UserSettingPanel::DisableDropDownBlocker));
   // 2. The text overlay, in front of the panel, hidden.
   if (!textUITemplate) textUITemplate = Engine::Templates::Get(TEXT_OVERLAY_TEMPLATE_KEY);
+  if (!textUITemplate && textOverlayTemplateProvider) textUITemplate = textOverlayTemplateProvider();
   if (textUITemplate) {
     if (GameObject* go = textUITemplate->Instantiate(transform())) {
       textOverlayObject_ = go;

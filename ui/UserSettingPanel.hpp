@@ -99,6 +99,9 @@ class UserSettingPanel : public Engine::Component {
 
   // The panel's built-in template (registered on first use).
   static const Engine::Prefab* DefaultTemplate();
+  // The text overlay's template where none is registered under TEXT_OVERLAY_TEMPLATE_KEY: the
+  // module that owns the content boxes installs it.
+  static inline std::function<const Engine::Prefab*()> textOverlayTemplateProvider;
 
   ISettingTextOverlay* textUIsIntance() const;
   Engine::GameObject* textOverlayObject() const { return textOverlayObject_.Get(); }

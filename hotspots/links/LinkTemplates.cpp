@@ -1,3 +1,4 @@
+#include "hotspots/SettingTextOverlay.hpp"
 #include "hotspots/links/LinkTemplates.hpp"
 
 #include "content/EnumName.hpp"
@@ -88,6 +89,7 @@ const Engine::Prefab* ThreeDObject() {
 
 const Engine::Prefab* SettingBoxUI() {
   return ElementTemplates::Ensure(kSettingBoxUI, [](Engine::Transform* p) {
+    SettingTextOverlay::Install();  // the panel's legal texts open in the scrolling text box
     return BuildCanvas<Hotspot_SettingBoxUI>(kSettingBoxUI, p, true);
   });
 }

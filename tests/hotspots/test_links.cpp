@@ -16,6 +16,7 @@
 #include "scenes/elements/MIManager.hpp"
 #include "hotspots/links/LinkHotspots.hpp"
 #include "hotspots/links/LinkTemplates.hpp"
+#include "hotspots/SettingTextOverlay.hpp"
 #include "hotspots/links/SettingsHotspot.hpp"
 #include "ui/UserSettingPanel.hpp"
 #include "scenes/elements/InteractiveTriggers.hpp"
@@ -283,6 +284,18 @@ TEST_F(Links, SettingsHotspotOpensThePanelAndReloadsItEachTime) {
   data().userSettingData->SetEnableStreaming(false);
   settings->OnFeatureTrigger();
   EXPECT_FALSE(panel->streamingToggle->isOn());
+
+  // The legal texts open in the scrolling text box in front of the panel; its close button hides it.
+  settings->OnFeatureTrigger();
+  auto* overlay = panel->textOverlayObject() ? panel->textOverlayObject()->GetComponent<SettingTextOverlay>() : nullptr;
+  ASSERT_TRUE(overlay && overlay->box);
+  EXPECT_FALSE(overlay->overlayShown());
+  panel->OpenImprint();
+  EXPECT_TRUE(overlay->overlayShown());
+  EXPECT_EQ(overlay->box->titleText->text, ZemkoLib::LocalizeReader::GetString("App_Imprint"));
+  overlay->box->OnCloseRequestTriggered();
+  EXPECT_FALSE(overlay->overlayShown());
+  panel->closeButton->Press();
 
   // A later load keeps the same panel and tells it the options again.
   HotspotTest::GiveBack(settings);
