@@ -181,8 +181,20 @@ TEST_F(HudGroups, TheGroupsBuildTheCommandControlsAndTheBarsHomeButtonRunsItsCom
   env.host().Step(60);
   reaction->Confirm();
   EXPECT_EQ(executed, (std::vector<CommandType>{CommandType::home}));
-  // The overlay's controls answer a click of their button (the mouse) as well.
-  overlayHome->GetComponent<Engine::UI::Button>()->onClick.Raise();
+  // The overlay's controls answer the mouse as well (through the overlay's pointer).
+  // (The test device keeps the VR view on: the overlay is shown as a desktop screen shows it.)
+  overlay().gameObject()->SetActive(true);
+  env.host().Step(1);
+  ASSERT_TRUE(overlay().gameObject()->activeInHierarchy());
+  auto* rect = overlayHome->gameObject()->transformAs<Engine::RectTransform>();
+  const Engine::Rect r = rect->rect();
+  const Vector3 at = rect->TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.f});
+  Engine::Input::PushEvent(Engine::InputEvent::Cursor({at.x, at.y}));
+  env.host().Step();
+  Engine::Input::PushEvent(Engine::InputEvent::Button(0, true));
+  env.host().Step();
+  Engine::Input::PushEvent(Engine::InputEvent::Button(0, false));
+  env.host().Step();
   EXPECT_EQ(executed, (std::vector<CommandType>{CommandType::home, CommandType::home}));
 
   // Removed controls go back to their pools and come back clean for the next scene.
