@@ -132,6 +132,12 @@ Engine::Transform* UserHUDOverlayGroup::GetContainerTransform(const MediaInterac
   }
 }
 
+void UserHUDOverlayGroup::InitializeElements(HUDElementList& dataList) {
+  UserHUDGroup::InitializeElements(dataList);
+  for (Engine::RectTransform* corner : {topLeftRT, topCenterRT, topRightRT, bottomLeftRT, bottomCenterRT, centerRT, centerSmallRT})
+    if (corner) corner->ApplyLayout();
+}
+
 // ---- the overlay's mouse ----
 
 OverlayMousePointer::OverlayMousePointer() : pointer_(std::make_unique<Engine::UI::PointerInputModule>(-1)) {}

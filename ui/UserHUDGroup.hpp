@@ -80,6 +80,8 @@ class UserHUDOverlayGroup : public UserHUDGroup {
   Engine::RectTransform* centerSmallRT = nullptr;
 
   Engine::Transform* GetContainerTransform(const MediaInteractionDataModel& miData) override;
+  // Lays the corners out again: pooled controls come back from other corners.
+  void InitializeElements(HUDElementList& dataList) override;
 };
 
 // Feeds the mouse to the UI's pointer events of the screen canvases while enabled (the overlay's
