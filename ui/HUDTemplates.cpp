@@ -4,6 +4,9 @@
 #include "appstate/DefaultMediaAssetContainer.hpp"
 #include "engine/input/GraphicRaycaster.hpp"
 #include "engine/ui/Layout.hpp"
+#include "scenes/elements/ControlElements.hpp"
+#include "scenes/elements/ElementTemplates.hpp"
+#include "scenes/elements/MIDefineObject.hpp"
 #include "ui/PersistantOverlayUIManager.hpp"
 #include "ui/UserHUDManager.hpp"
 #include "xr/input/RayInputReaction.hpp"
@@ -29,9 +32,6 @@ constexpr Vector3 kBarContainerPosition{0.f, -0.75f, 1.6f};  // about 25 degrees
 constexpr Vector2 kBarCellSize{0.22f, 0.22f};
 constexpr Vector2 kBarCellGap{0.03f, 0.03f};
 constexpr float kWorldCanvasUnit = 0.002f;                     // metres per canvas unit of a world control
-constexpr float kWorldControlFill = 0.9f;                      // a control fills this much of its cell
-constexpr int kWorldControlFontSize = 24;
-constexpr int kWorldStallFontSize = 17;
 constexpr float kTriggerDepth = 0.02f;                          // the trigger plate stands behind the controls
 constexpr Vector3 kCursorPanelSize{1.8f, 0.36f, 0.4f};          // the box over the bar area
 constexpr float kCursorPanelBack = 0.1f;                        // its centre behind the container
@@ -44,7 +44,6 @@ constexpr Vector3 kDialogContainerPosition{0.f, 0.f, 2.f};
 constexpr Vector2 kCornerSize{560.f, 90.f};
 constexpr float kCornerMargin = 24.f;
 constexpr float kCornerSpacing = 12.f;
-constexpr Vector2 kOverlayControlSize{170.f, 64.f};
 constexpr int kOverlayControlFontSize = 24;
 constexpr Vector2 kStallSize{200.f, 60.f};
 constexpr float kOverlayToastBottom = 140.f;                    // pixels above the bottom edge
@@ -66,6 +65,11 @@ constexpr float kControlHoverLift = 1.4f;
 
 RectTransform* Rect(GameObject* go) { return go->transformAs<RectTransform>(); }
 
+const Engine::Prefab* Registered(const char* key, Engine::Prefab::Factory factory) {
+  if (const Engine::Prefab* prefab = Engine::Templates::Get(key)) return prefab;
+  return Engine::Templates::Register(key, std::move(factory));
+}
+
 Engine::UI::Text* AddLabel(Engine::Transform* parent, int fontSize, const Engine::Color& color) {
   GameObject* go = CreateUIObject("Label", parent);
   Rect(go)->Stretch();
@@ -85,47 +89,64 @@ void MakeWorldCanvas(GameObject* go, Vector2 size) {
   rect->SetLocalScale({kWorldCanvasUnit, kWorldCanvasUnit, kWorldCanvasUnit});
 }
 
-GameObject* BuildControl(Engine::Transform* parent, bool world, bool stall) {
-  GameObject* root = CreateUIObject(stall ? "HUDStallIndicator" : "HUDControl", parent);
+// An overlay command control: the canvas form of the interaction engine with a button over its
+// plate, so the mouse clicks it as well as a ray.
+GameObject* BuildOverlayCommand(Engine::Transform* parent, const Engine::Prefab* canvasForm) {
+  GameObject* root = canvasForm->Instantiate(parent);
+  if (!root) return nullptr;
+  auto* control = root->GetComponent<Control_CommandUI>();
+  if (!control) return root;
+  auto* button = root->AddComponent<Engine::UI::Button>();
+  button->targetGraphic = control->bottomImage.Get();
+  button->colors.highlightedColor = {kControlHoverLift, kControlHoverLift, kControlHoverLift, 1.f};
+  Engine::Ref<Control_CommandUI> self(control);
+  button->onClick.Subscribe([self] {
+    if (Control_CommandUI* c = self.Get(); c && c->buttonInteractable()) c->OnFeatureTrigger();
+  });
+  return root;
+}
+
+// What the overlay's stall indicator shows while the player stalls.
+GameObject* BuildOverlayStallLabel(Engine::Transform* parent) {
+  GameObject* root = CreateUIObject("HUDStallLabel", parent);
   root->SetActive(false);
-  const Vector2 size = world ? kBarCellSize * (kWorldControlFill / kWorldCanvasUnit) : (stall ? kStallSize : kOverlayControlSize);
-  if (world) MakeWorldCanvas(root, size);
-  else Rect(root)->sizeDelta = size;
-  auto* group = root->AddComponent<Engine::CanvasGroup>();
   auto* background = root->AddComponent<Engine::UI::Image>();
   background->color = kControlColor();
-  auto* element = root->AddComponent<HUDControlElement>();
-  element->canvasGroup = group;
-  const int fontSize = world ? (stall ? kWorldStallFontSize : kWorldControlFontSize) : kOverlayControlFontSize;
-  element->label = AddLabel(root->transform(), fontSize, kControlTextColor());
-  if (stall) {
-    element->label->text = kStallIndicatorText;
-    background->raycastTarget = false;
-  } else {
-    auto* button = root->AddComponent<Engine::UI::Button>();
-    button->targetGraphic = background;
-    button->colors.highlightedColor = {kControlHoverLift, kControlHoverLift, kControlHoverLift, 1.f};
-    element->button = button;
-    if (world) {
-      UIRayTargets::Attach(root);
-      element->reaction = root->GetComponent<RayInputReaction>();
-      element->reaction->gazeDelayClickConfirm = true;
-    }
-  }
+  background->raycastTarget = false;
+  AddLabel(root->transform(), kOverlayControlFontSize, kControlTextColor())->text = kStallIndicatorText;
   root->SetActive(true);
   return root;
 }
 
-const Engine::Prefab* ControlTemplate(const std::string& key, bool world, bool stall) {
-  if (const Engine::Prefab* prefab = Engine::Templates::Get(key)) return prefab;
-  return Engine::Templates::Register(key, [world, stall](Engine::Transform* parent) { return BuildControl(parent, world, stall); });
+GameObject* BuildOverlayStall(Engine::Transform* parent) {
+  GameObject* root = CreateUIObject("HUDStallIndicator", parent);
+  root->SetActive(false);
+  Rect(root)->sizeDelta = kStallSize;
+  root->AddComponent<Control_VideoStallLoading>()->loadingIndicatorTemplate =
+      Registered("HUDOverlayStallLabel", BuildOverlayStallLabel);
+  root->SetActive(true);
+  return root;
 }
 
+// The overlay takes the canvas forms of the command controls; the world bar takes the type-key
+// table's mesh forms.
 tsl::ordered_map<std::string, const Engine::Prefab*> ControlTemplates(bool world) {
-  const std::string prefix = world ? "HUDWorldControl_" : "HUDOverlayControl_";
+  if (world) {
+    const MIDefineObject& table = MIDefineObject::Default();
+    return {
+        {ControlElementConstant::MI_TYPE_COMMAND, table.GetElementTemplate(ControlElementConstant::MI_TYPE_COMMAND)},
+        {ControlElementConstant::MI_TYPE_COMMAND_PLAYPAUSE,
+         table.GetElementTemplate(ControlElementConstant::MI_TYPE_COMMAND_PLAYPAUSE)},
+        {ControlElementConstant::MI_TYPE_STREAM_STALL, table.GetElementTemplate(ControlElementConstant::MI_TYPE_STREAM_STALL)},
+    };
+  }
   return {
-      {UserHUDManager::TYPE_COMMAND, ControlTemplate(prefix + UserHUDManager::TYPE_COMMAND, world, false)},
-      {UserHUDManager::TYPE_STREAM_STALL, ControlTemplate(prefix + UserHUDManager::TYPE_STREAM_STALL, world, true)},
+      {ControlElementConstant::MI_TYPE_COMMAND,
+       Registered("HUDOverlayControl_Command", [](Engine::Transform* p) { return BuildOverlayCommand(p, ElementTemplates::CommandUI()); })},
+      {ControlElementConstant::MI_TYPE_COMMAND_PLAYPAUSE,
+       Registered("HUDOverlayControl_Command_PlayPause",
+                  [](Engine::Transform* p) { return BuildOverlayCommand(p, ElementTemplates::PlayPauseUI()); })},
+      {ControlElementConstant::MI_TYPE_STREAM_STALL, Registered("HUDOverlayControl_Stream_Stall", BuildOverlayStall)},
   };
 }
 
@@ -156,9 +177,8 @@ GameObject* BuildToast(Engine::Transform* parent, bool world) {
 }
 
 const Engine::Prefab* ToastTemplate(bool world) {
-  const char* key = world ? "UserMessage_World" : "UserMessage_Overlay";
-  if (const Engine::Prefab* prefab = Engine::Templates::Get(key)) return prefab;
-  return Engine::Templates::Register(key, [world](Engine::Transform* parent) { return BuildToast(parent, world); });
+  return Registered(world ? "UserMessage_World" : "UserMessage_Overlay",
+                    [world](Engine::Transform* parent) { return BuildToast(parent, world); });
 }
 
 // A corner container: a row of controls whose pivot and alignment sit at the anchor.

@@ -39,8 +39,14 @@ int UserHUDConstant::GetOrderIndex(CommandType key) {
 
 void UserHUDGroup::SortByDisplayOrder(HUDElementList& dataList) {
   std::stable_sort(dataList.begin(), dataList.end(), [](const auto& a, const auto& b) {
-    return GetOrderIndex(HUDControlElement::CommandOf(*a).type) < GetOrderIndex(HUDControlElement::CommandOf(*b).type);
+    return GetOrderIndex(CommandOf(*a).type) < GetOrderIndex(CommandOf(*b).type);
   });
+}
+
+SceneCommandModel UserHUDGroup::CommandOf(const MediaInteractionDataModel& data) {
+  if (data.miAdditionalData.find(kCommandKey) == data.miAdditionalData.end()) return SceneCommandModel();
+  return MediaInteractionDataModel::GetDataObjFromAdditionalData<SceneCommandModel>(data.miAdditionalData, kCommandKey)
+      .value_or(SceneCommandModel());
 }
 
 void UserHUDGroup::OnCreate() {
@@ -63,7 +69,7 @@ void UserHUDGroup::InitializeElements(HUDElementList& dataList) {
   SortByDisplayOrder(dataList);
   for (const auto& model : dataList) {
     if (!model) continue;
-    if (HUDControlElement* element = CreateElement(model)) {
+    if (MIControlElementBase* element = CreateElement(model)) {
       createdElements_.push_back(element);
       element->Load();
       element->SetShow(true);
@@ -71,27 +77,26 @@ void UserHUDGroup::InitializeElements(HUDElementList& dataList) {
   }
 }
 
-HUDControlElement* UserHUDGroup::CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData) {
+MIControlElementBase* UserHUDGroup::CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData) {
   const Engine::Prefab* elementTemplate = GetElementTemplate(miData->miType);
-  auto* element = ZemkoLib::ObjectPoolSystem::RetrieveFromPooling<HUDControlElement>(
-      elementTemplate, GetContainerTransform(*miData), Engine::Math::zero, true);
+  MIElementBase* placed = elementTemplate ? MIElementBase::InstantiateMIElement(elementTemplate, GetContainerTransform(*miData), *miData)
+                                          : nullptr;
+  auto* element = dynamic_cast<MIControlElementBase*>(placed);
   if (!element) {
     Engine::Debug::LogError("UserHUDGroup.CreateElement(). Shouldn't happen, check code");
+    if (placed) ZemkoLib::ObjectPoolSystem::AddToPooling(elementTemplate, placed->gameObject());
     return nullptr;
   }
   element->transform()->SetLocalRotation(Engine::Math::Identity());
-  element->Initialize(miData, elementTemplate);
   return element;
 }
 
 void UserHUDGroup::RemoveAllElements() {
   for (const auto& ref : createdElements_) {
-    HUDControlElement* element = ref.Get();
+    MIControlElementBase* element = ref.Get();
     if (!element) continue;
     element->Unload();
-    const Engine::Prefab* elementTemplate = element->sourceTemplate();
-    element->ResetValue();
-    ZemkoLib::ObjectPoolSystem::AddToPooling(elementTemplate, element->gameObject());
+    ZemkoLib::ObjectPoolSystem::AddToPooling(element->elementTemplate(), element->gameObject());
   }
   createdElements_.clear();
 }
@@ -101,8 +106,8 @@ void UserHUDGroup::SetUserMsg(const std::string& newText, bool setShow) {
   if (auto* toast = userMessage.Get()) toast->SetShow(setShow);
 }
 
-std::vector<HUDControlElement*> UserHUDGroup::createdElements() const {
-  std::vector<HUDControlElement*> out;
+std::vector<MIControlElementBase*> UserHUDGroup::createdElements() const {
+  std::vector<MIControlElementBase*> out;
   for (const auto& ref : createdElements_)
     if (auto* element = ref.Get()) out.push_back(element);
   return out;
@@ -115,7 +120,7 @@ Engine::Transform* UserHUDOverlayGroup::GetContainerTransform(const MediaInterac
     Engine::Debug::LogWarning("UserHUDOverlayGroup.GetContainerTransform() this miData is not implemented");
     return nullptr;
   }
-  switch (HUDControlElement::CommandOf(miData).type) {
+  switch (CommandOf(miData).type) {
     case CommandType::reStart:
     case CommandType::backToLibrary: return bottomLeftRT;
     case CommandType::previous:
@@ -125,6 +130,12 @@ Engine::Transform* UserHUDOverlayGroup::GetContainerTransform(const MediaInterac
     case CommandType::playPause: return topCenterRT;
     default: return miData.miType == kStallIndicatorType ? centerSmallRT : nullptr;
   }
+}
+
+void UserHUDOverlayGroup::InitializeElements(HUDElementList& dataList) {
+  UserHUDGroup::InitializeElements(dataList);
+  for (Engine::RectTransform* corner : {topLeftRT, topCenterRT, topRightRT, bottomLeftRT, bottomCenterRT, centerRT, centerSmallRT})
+    if (corner) corner->ApplyLayout();
 }
 
 // ---- the overlay's mouse ----
@@ -156,24 +167,24 @@ void HUDRevealTrigger::SetBackgroundColor(const Engine::Color& color) {
   if (auto* image = background.Get()) image->color = color;
 }
 
-void HUDWorldFadeAnimation::SetElements(const std::vector<Engine::Ref<HUDControlElement>>& newList) {
+void HUDWorldFadeAnimation::SetElements(const std::vector<Engine::Ref<MIControlElementBase>>& newList) {
   elementList = newList;
   UpdateValue(currentValue());
   // New controls of a hidden bar take no input either (they would answer while invisible).
   for (const auto& ref : elementList)
-    if (HUDControlElement* element = ref.Get()) element->SetInteractable(isOn());
+    if (MIControlElementBase* element = ref.Get()) element->SetInteractable(isOn());
 }
 
 void HUDWorldFadeAnimation::UpdateValue(float value) {
   for (const auto& ref : elementList)
-    if (HUDControlElement* element = ref.Get()) element->SetTransparent(value);
+    if (MIControlElementBase* element = ref.Get()) element->SetTransparent(value);
   if (HUDRevealTrigger* t = trigger.Get()) t->SetViewAlpha(1.f - value);
 }
 
 void HUDWorldFadeAnimation::SetOnOffStatus(bool status) {
   SimpleSwitchAnimationBase::SetOnOffStatus(status);
   for (const auto& ref : elementList)
-    if (HUDControlElement* element = ref.Get()) element->SetInteractable(status);
+    if (MIControlElementBase* element = ref.Get()) element->SetInteractable(status);
 }
 
 // ---- the world bar ----
@@ -200,12 +211,13 @@ void UserHUDWorldGroup::TurnAwayFromOrigin(Engine::Transform* t) const {
   AppUtility::TransformLookAt(t, Engine::Vector3(0, 0, 0), transform());
 }
 
-HUDControlElement* UserHUDWorldGroup::CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData) {
+MIControlElementBase* UserHUDWorldGroup::CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData) {
   // The HUD's records are shared (the manager's, and the shared library and stall records): the
   // bar places a copy of its own.
   auto placed = std::make_shared<MediaInteractionDataModel>(*miData);
+  // The mesh button takes its size from the record.
   placed->SetPhysicData(Engine::Vector2(0, 0), Engine::Vector3(cellSize.x, cellSize.y, 0), 0.f, Engine::Math::Identity());
-  HUDControlElement* element = UserHUDGroup::CreateElement(placed);
+  MIControlElementBase* element = UserHUDGroup::CreateElement(placed);
   if (element) (miData->miType == kStallIndicatorType ? bottomElementsRight_ : bottomElementsMiddle_).push_back(element);
   return element;
 }
@@ -225,7 +237,7 @@ void UserHUDWorldGroup::InitializeElements(HUDElementList& dataList) {
   // Command controls are centred on the container, the stall indicator follows them.
   const float middleCount = static_cast<float>(bottomElementsMiddle_.size());
   for (std::size_t i = 0; i < totalCenterElements_.size(); ++i) {
-    HUDControlElement* element = totalCenterElements_[i].Get();
+    MIControlElementBase* element = totalCenterElements_[i].Get();
     if (!element) continue;
     const float cell = static_cast<float>(i) - (middleCount - 1.f) * 0.5f;
     element->transform()->SetLocalPosition({cell * (cellSize.x + cellGap.x), 0.f, 0.f});
@@ -239,7 +251,7 @@ void UserHUDWorldGroup::InitializeElements(HUDElementList& dataList) {
     driver->ApplyCurve();
   }
   for (const auto& ref : totalCenterElements_)
-    if (HUDControlElement* element = ref.Get()) TurnAwayFromOrigin(element->transform());
+    if (MIControlElementBase* element = ref.Get()) TurnAwayFromOrigin(element->transform());
   if (HUDWorldFadeAnimation* fade = bottomFadeAnim.Get()) fade->SetElements(totalCenterElements_);
 }
 
@@ -252,8 +264,8 @@ void UserHUDWorldGroup::RemoveAllElements() {
   SetBottomAreaActive(false);
 }
 
-std::vector<HUDControlElement*> UserHUDWorldGroup::totalCenterElements() const {
-  std::vector<HUDControlElement*> out;
+std::vector<MIControlElementBase*> UserHUDWorldGroup::totalCenterElements() const {
+  std::vector<MIControlElementBase*> out;
   for (const auto& ref : totalCenterElements_)
     if (auto* element = ref.Get()) out.push_back(element);
   return out;

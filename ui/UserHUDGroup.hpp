@@ -15,8 +15,8 @@
 #include "engine/ui/PointerEvents.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "foundation/util/SimpleSwitchAnimationBase.hpp"
+#include "scenes/elements/ControlElements.hpp"
 #include "ui/CurvedViewDriver.hpp"
-#include "ui/HUDControlElement.hpp"
 #include "ui/TransformFollower.hpp"
 #include "ui/UserMessageController.hpp"
 
@@ -36,7 +36,7 @@ struct UserHUDConstant {
 
 class UserHUDGroup : public Engine::Component {
  public:
-  // Element type key -> template of its control.
+  // Element type key -> template of its command control.
   tsl::ordered_map<std::string, const Engine::Prefab*> templateDefine;
   const Engine::Prefab* userMessageTemplate = nullptr;
   Engine::TransformRef<> userMessageContainer;
@@ -46,23 +46,25 @@ class UserHUDGroup : public Engine::Component {
   // Sorts the list in place by the display order of each record's command; records of equal order
   // keep their order.
   static void SortByDisplayOrder(HUDElementList& dataList);
+  // The record's command, none when it holds none.
+  static SceneCommandModel CommandOf(const MediaInteractionDataModel& data);
 
   // Rebuilds the controls of a non-empty list; an empty list leaves the built ones in place.
   virtual void InitializeElements(HUDElementList& dataList);
-  virtual HUDControlElement* CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData);
+  virtual MIControlElementBase* CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData);
   virtual void RemoveAllElements();
   virtual Engine::Transform* GetContainerTransform(const MediaInteractionDataModel& miData) = 0;
   virtual void OnVRModeChanged(bool vrEnable) {}
 
   void SetUserMsg(const std::string& newText, bool setShow);
-  std::vector<HUDControlElement*> createdElements() const;
+  std::vector<MIControlElementBase*> createdElements() const;
   const Engine::Prefab* GetElementTemplate(const std::string& key) const;
 
   // Makes the toast from its template.
   void OnCreate() override;
 
  protected:
-  std::vector<Engine::Ref<HUDControlElement>> createdElements_;
+  std::vector<Engine::Ref<MIControlElementBase>> createdElements_;
 };
 
 // The screen overlay: controls in the corners by their command.
@@ -78,6 +80,8 @@ class UserHUDOverlayGroup : public UserHUDGroup {
   Engine::RectTransform* centerSmallRT = nullptr;
 
   Engine::Transform* GetContainerTransform(const MediaInteractionDataModel& miData) override;
+  // Lays the corners out again: pooled controls come back from other corners.
+  void InitializeElements(HUDElementList& dataList) override;
 };
 
 // Feeds the mouse to the UI's pointer events of the screen canvases while enabled (the overlay's
@@ -112,11 +116,11 @@ class HUDRevealTrigger : public Engine::Component {
 // input only while it is shown.
 class HUDWorldFadeAnimation : public ZemkoLib::SimpleSwitchAnimationBase {
  public:
-  std::vector<Engine::Ref<HUDControlElement>> elementList;
+  std::vector<Engine::Ref<MIControlElementBase>> elementList;
   Engine::Ref<HUDRevealTrigger> trigger;
 
   void SetTrigger(HUDRevealTrigger* newTrigger) { trigger = newTrigger; }
-  void SetElements(const std::vector<Engine::Ref<HUDControlElement>>& newList);
+  void SetElements(const std::vector<Engine::Ref<MIControlElementBase>>& newList);
 
  protected:
   void SetOnOffStatus(bool status) override;
@@ -137,7 +141,7 @@ class UserHUDWorldGroup : public UserHUDGroup {
   Engine::Ref<HUDWorldFadeAnimation> bottomFadeAnim;
 
   void InitializeElements(HUDElementList& dataList) override;
-  HUDControlElement* CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData) override;
+  MIControlElementBase* CreateElement(const std::shared_ptr<MediaInteractionDataModel>& miData) override;
   void RemoveAllElements() override;
   Engine::Transform* GetContainerTransform(const MediaInteractionDataModel& miData) override {
     return bottomAreaContainer;
@@ -151,7 +155,7 @@ class UserHUDWorldGroup : public UserHUDGroup {
   void SetTriggerFade();
   // The bar takes the pointer: the trigger is up and the cursor panel takes rays.
   bool bottomAreaActive() const { return bottomAreaActive_; }
-  std::vector<HUDControlElement*> totalCenterElements() const;
+  std::vector<MIControlElementBase*> totalCenterElements() const;
 
   void OnCreate() override;
   void OnStart() override;
@@ -159,9 +163,9 @@ class UserHUDWorldGroup : public UserHUDGroup {
  private:
   void TurnAwayFromOrigin(Engine::Transform* t) const;
 
-  std::vector<Engine::Ref<HUDControlElement>> bottomElementsMiddle_;
-  std::vector<Engine::Ref<HUDControlElement>> bottomElementsRight_;
-  std::vector<Engine::Ref<HUDControlElement>> totalCenterElements_;
+  std::vector<Engine::Ref<MIControlElementBase>> bottomElementsMiddle_;
+  std::vector<Engine::Ref<MIControlElementBase>> bottomElementsRight_;
+  std::vector<Engine::Ref<MIControlElementBase>> totalCenterElements_;
   bool bottomAreaActive_ = false;
 };
 

@@ -1,12 +1,16 @@
 // The HUD as a person sees it, drawn offscreen through the real UI and renderer: the world bar
-// revealed below the view with three commands and the stall indicator, and a toast above it.
+// revealed below the view with three commands and the stall indicator, and a toast above it; the
+// screen overlay with the command icons in its corners.
 // Set ORV_RENDER_PNG_DIR to keep each picture as a PNG for a look.
 #include <gtest/gtest.h>
 
 #include "appstate/DataContainer.hpp"
 #include "appstate/DefaultMediaAssetContainer.hpp"
+#include "content/EnumName.hpp"
+#include "engine/input/Input.hpp"
 #include "offscreen_picture.hpp"
 #include "tests/xr/DeviceTestSupport.hpp"
+#include "scenes/elements/ControlElements.hpp"
 #include "ui/UserHUDManager.hpp"
 #include "ui/UserSettingPanel.hpp"
 #include "xr/input/RayInput.hpp"
@@ -32,7 +36,10 @@ bool Near(const Pixel& p, const Engine::Color& c, int tolerance) {
 
 class HudPictures : public ::testing::Test {
  protected:
-  void SetUp() override { picture.Start(); }
+  void SetUp() override {
+    DefaultMediaAssetContainer::Load();
+    picture.Start();
+  }
   void TearDown() override { picture.Stop(); }
   Pixel AtWorld(const Vector3& world) const {
     const float aspect = static_cast<float>(picture.width) / static_cast<float>(picture.height);
@@ -50,7 +57,7 @@ TEST_F(HudPictures, WorldBarShowsItsControlsBelowTheViewAndTheToastAboveThem) {
   UserHUDManager* hud = UserHUDManager::CreateHUDObject();
   env.host().Step(1);
   hud->SwitchHUDShow(true);
-  hud->SetNewElementDataDict({Command(CommandType::reStart), Command(CommandType::back), Command(CommandType::forward),
+  hud->SetNewElementDataDict({Command(CommandType::home), Command(CommandType::back), Command(CommandType::forward),
                               UserHUDManager::GetVideoStallIndicatorModel()});
   hud->InitializeElements();
   auto* bar = static_cast<Orvanta::UserHUDWorldGroup*>(hud->worldHUDGroup.Get());
@@ -60,21 +67,50 @@ TEST_F(HudPictures, WorldBarShowsItsControlsBelowTheViewAndTheToastAboveThem) {
   picture.Draw("hud_world_bar");
 
   const Engine::Color control = DefaultMediaAssetContainer::colorDarkShade();
-  for (Orvanta::HUDControlElement* element : bar->totalCenterElements()) {
-    // Near a corner of the control: its background (the label sits in the middle).
-    auto* rect = element->gameObject()->transformAs<Engine::RectTransform>();
-    const Engine::Rect r = rect->rect();
-    EXPECT_TRUE(Near(AtWorld(rect->TransformPoint({r.x + 6.f, r.y + 6.f, 0.f})), control, 10)) << element->gameObject()->name;
-    int labelPixels = 0;
-    for (float fx = 0.1f; fx < 0.9f; fx += 0.02f)
-      labelPixels += Near(AtWorld(rect->TransformPoint({r.x + r.width * fx, r.y + r.height * 0.5f, 0.f})),
-                          DefaultMediaAssetContainer::colorLightShade(), 60);
-    EXPECT_GT(labelPixels, 1) << element->gameObject()->name << " shows its label";
+  ASSERT_EQ(bar->totalCenterElements().size(), 4u);
+  for (Orvanta::MIControlElementBase* element : bar->totalCenterElements()) {
+    auto* mesh = dynamic_cast<Orvanta::Control_CommandMesh*>(element);
+    if (!mesh) continue;  // the stall indicator shows only while the player stalls
+    // The themed plate near the button's edge, the command's white icon across its middle.
+    const Vector3 c = mesh->transform()->position();
+    const Vector3 halfWidth = mesh->transform()->right() * (bar->cellSize.x * 0.5f);
+    EXPECT_TRUE(Near(AtWorld(c + halfWidth * 0.85f), control, 10)) << element->gameObject()->name;
+    int iconPixels = 0;
+    for (float fx = -0.6f; fx <= 0.6f; fx += 0.05f) iconPixels += Near(AtWorld(c + halfWidth * fx), Engine::Color::white(), 40);
+    EXPECT_GT(iconPixels, 1) << Orvanta::EnumName(mesh->sceneCommand.type) << " shows its icon";
   }
   auto* toast = static_cast<Orvanta::UserMessageController_UI*>(bar->userMessage.Get());
   ASSERT_TRUE(toast->gameObject()->activeInHierarchy());
   EXPECT_TRUE(Near(AtWorld(toast->background->transform()->TransformPoint({0.f, toast->background->gameObject()->transformAs<Engine::RectTransform>()->rect().y + 4.f, 0.f})),
                    control, 10));
+}
+
+TEST_F(HudPictures, OverlayShowsTheThemedCommandIconsInItsCorners) {
+  UserHUDManager* hud = UserHUDManager::CreateHUDObject();
+  env.host().Step(1);
+  hud->SetNewElementDataDict({Command(CommandType::home), Command(CommandType::back), Command(CommandType::forward)});
+  hud->InitializeElements();
+  auto* overlay = static_cast<Orvanta::UserHUDOverlayGroup*>(hud->overlayHUDGroup.Get());
+  overlay->gameObject()->SetActive(true);  // as on a desktop screen
+  env.host().Step(3);
+  picture.Draw("hud_overlay");
+  // The overlay's canvas spans the screen: canvas pixels map onto the picture by the screen's size.
+  const Engine::Vector2 screen = Engine::Input::screenSize();
+  auto at = [&](const Vector3& p) {
+    return picture.At(static_cast<int>(p.x / screen.x * picture.width), static_cast<int>(p.y / screen.y * picture.height));
+  };
+  const Engine::Color plate = DefaultMediaAssetContainer::colorDarkShade();
+  ASSERT_EQ(overlay->createdElements().size(), 3u);
+  for (Orvanta::MIControlElementBase* element : overlay->createdElements()) {
+    auto* rect = element->gameObject()->transformAs<Engine::RectTransform>();
+    const Engine::Rect r = rect->rect();
+    EXPECT_TRUE(Near(at(rect->TransformPoint({r.x + 6.f, r.y + 6.f, 0.f})), plate, 10)) << element->gameObject()->name;
+    int iconPixels = 0;
+    for (float fx = 0.2f; fx < 0.8f; fx += 0.02f)
+      iconPixels += Near(at(rect->TransformPoint({r.x + r.width * fx, r.y + r.height * 0.5f, 0.f})), Engine::Color::white(), 40);
+    EXPECT_GT(iconPixels, 1) << Orvanta::EnumName(element->sceneCommand.type) << " shows its icon";
+  }
+  EXPECT_EQ(overlay->createdElements()[1]->transform()->parent(), overlay->topCenterRT);
 }
 
 TEST_F(HudPictures, SettingsPanelShowsItsRowsAndItsTogglesAnswerTheRayThroughTheCursor) {

@@ -304,7 +304,7 @@ class RunTimeState : public Navigation {
   void ExpectCleared(int parkedHudElements) {
     EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(parkedTemplate), 0);
     EXPECT_EQ(ZemkoLib::ObjectPoolSystem::ParkedCount(Engine::Templates::Get("HUDOverlayControl_Command")) +
-                  ZemkoLib::ObjectPoolSystem::ParkedCount(Engine::Templates::Get("HUDWorldControl_Command")),
+                  ZemkoLib::ObjectPoolSystem::ParkedCount(Engine::Templates::Get("MI_Control_CommandMesh")),
               parkedHudElements);
     EXPECT_TRUE(Orvanta::UserHUDManager::instance()->dynamicEleDataList().empty());
     EXPECT_FALSE(Orvanta::AppLogicCenter::IsKeyExist("visited"));

@@ -181,7 +181,7 @@ TEST_F(Hud, ElementRecordsAreBuiltInBothGroupsInDisplayOrder) {
   hud->InitializeElements();
 
   std::vector<Orvanta::CommandType> order;
-  for (Orvanta::HUDControlElement* element : hud->worldHUDGroup->createdElements()) order.push_back(element->command().type);
+  for (Orvanta::MIControlElementBase* element : hud->worldHUDGroup->createdElements()) order.push_back(element->sceneCommand.type);
   // Commands without a display position first, then reStart, none (the stall indicator), forward.
   EXPECT_EQ(order, (std::vector<Orvanta::CommandType>{Orvanta::CommandType::playContinue, Orvanta::CommandType::reStart,
                                                      Orvanta::CommandType::none, Orvanta::CommandType::forward}));

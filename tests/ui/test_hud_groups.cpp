@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "appstate/CommandExecuter.hpp"
 #include "appstate/DataContainer.hpp"
+#include "appstate/DefaultMediaAssetContainer.hpp"
 #include "content/AppFeatureOption.hpp"
 #include "engine/input/Input.hpp"
 #include "tests/xr/DeviceTestSupport.hpp"
@@ -17,7 +21,7 @@ namespace {
 
 using namespace StartupTest;
 using Orvanta::CommandType;
-using Orvanta::HUDControlElement;
+using Orvanta::MIControlElementBase;
 using Orvanta::UserHUDManager;
 using Engine::Vector3;
 
@@ -33,14 +37,14 @@ class HudGroups : public ::testing::Test {
   Orvanta::UserHUDOverlayGroup& overlay() {
     return *static_cast<Orvanta::UserHUDOverlayGroup*>(hud->overlayHUDGroup.Get());
   }
-  HUDControlElement* WorldElement(CommandType type, const char* key = UserHUDManager::TYPE_COMMAND) {
-    for (HUDControlElement* e : world().createdElements())
-      if (e->command().type == type && e->elementType() == key) return e;
+  MIControlElementBase* WorldElement(CommandType type, const char* key = UserHUDManager::TYPE_COMMAND) {
+    for (MIControlElementBase* e : world().createdElements())
+      if (e->sceneCommand.type == type && e->elementType() == key) return e;
     return nullptr;
   }
-  HUDControlElement* OverlayElement(CommandType type, const char* key = UserHUDManager::TYPE_COMMAND) {
-    for (HUDControlElement* e : overlay().createdElements())
-      if (e->command().type == type && e->elementType() == key) return e;
+  MIControlElementBase* OverlayElement(CommandType type, const char* key = UserHUDManager::TYPE_COMMAND) {
+    for (MIControlElementBase* e : overlay().createdElements())
+      if (e->sceneCommand.type == type && e->elementType() == key) return e;
     return nullptr;
   }
   void Build(Orvanta::HUDElementList models) {
@@ -69,7 +73,7 @@ TEST_F(HudGroups, ThreeCommandsAndTheStallIndicatorSitInTheCornersAndOnTheCurved
   const Vector3 container = bar.bottomAreaContainer->localPosition();
   const float radius = std::hypot(container.x, container.z);
   const float step = bar.cellSize.x + bar.cellGap.x;
-  const std::pair<HUDControlElement*, float> cells[] = {
+  const std::pair<MIControlElementBase*, float> cells[] = {
       {WorldElement(CommandType::reStart), -1.f}, {WorldElement(CommandType::back), 0.f},
       {WorldElement(CommandType::forward), 1.f},
       {WorldElement(CommandType::none, UserHUDManager::TYPE_STREAM_STALL), 2.f}};
@@ -106,7 +110,7 @@ TEST_F(HudGroups, UnlistedCommandsSortFirstAndUnplacedOverlayCommandsWarnOnlyWit
   auto noCommand = std::make_shared<Orvanta::MediaInteractionDataModel>(UserHUDManager::TYPE_COMMAND);
   Build({Command(CommandType::audioVolume), Command(CommandType::forward), Command(CommandType::playContinue), noCommand});
   std::vector<CommandType> order;
-  for (HUDControlElement* e : overlay().createdElements()) order.push_back(e->command().type);
+  for (MIControlElementBase* e : overlay().createdElements()) order.push_back(e->sceneCommand.type);
   EXPECT_EQ(order, (std::vector<CommandType>{CommandType::playContinue, CommandType::none, CommandType::forward,
                                             CommandType::audioVolume}));
   EXPECT_EQ(OverlayElement(CommandType::audioVolume)->transform()->parent(), nullptr);
@@ -117,23 +121,94 @@ TEST_F(HudGroups, UnlistedCommandsSortFirstAndUnplacedOverlayCommandsWarnOnlyWit
 TEST_F(HudGroups, ARayOnTheTriggerRevealsTheBarAndLeavingTheBarAreaHidesIt) {
   Build({Command(CommandType::reStart), Command(CommandType::home)});
   Orvanta::UserHUDWorldGroup& bar = world();
-  HUDControlElement* home = WorldElement(CommandType::home);
+  auto* home = dynamic_cast<Orvanta::Control_CommandMesh*>(WorldElement(CommandType::home));
+  ASSERT_NE(home, nullptr);
+  Orvanta::InteractiveMeshButton* button = home->triggerIcon.Get();
+  ASSERT_NE(button, nullptr);
   env.host().Step(60);
-  EXPECT_FLOAT_EQ(home->canvasGroup->alpha, 0.f) << "the bar starts hidden";
-  EXPECT_FALSE(home->button->interactable());
+  EXPECT_FLOAT_EQ(button->textureHolders.front()->alphaOverride(), 0.f) << "the bar starts hidden";
+  EXPECT_FALSE(button->interactable());
   EXPECT_FLOAT_EQ(bar.bottomTrigger->canvasGroup->alpha, 1.f);
   bar.bottomTrigger->reaction->RayIn(1);
   env.host().Step(60);
-  EXPECT_FLOAT_EQ(home->canvasGroup->alpha, 1.f);
-  EXPECT_TRUE(home->button->interactable());
+  EXPECT_FLOAT_EQ(button->textureHolders.front()->alphaOverride(), 1.f);
+  EXPECT_TRUE(button->interactable());
   EXPECT_FLOAT_EQ(bar.bottomTrigger->canvasGroup->alpha, 0.f) << "bar and trigger cross-fade";
   auto* panel = bar.bottomCursorPanel->GetComponent<Orvanta::RayInputReaction>();
   panel->RayIn(1);
   panel->RayOut(1);
   env.host().Step(2);
-  EXPECT_FALSE(home->button->interactable()) << "input stops as soon as the fade-out begins";
+  EXPECT_FALSE(button->interactable()) << "input stops as soon as the fade-out begins";
   env.host().Step(60);
-  EXPECT_FLOAT_EQ(home->canvasGroup->alpha, 0.f);
+  EXPECT_FLOAT_EQ(button->textureHolders.front()->alphaOverride(), 0.f);
+}
+
+// The groups build the interaction engine's command controls: the canvas forms on the overlay (a
+// button over each for the mouse), the type-key table's mesh buttons of the bar's cell size on the
+// world bar, whose confirm reaches the command executer.
+TEST_F(HudGroups, TheGroupsBuildTheCommandControlsAndTheBarsHomeButtonRunsItsCommand) {
+  std::vector<CommandType> executed;
+  std::vector<std::pair<CommandType, Engine::EventToken>> tokens;
+  for (CommandType type : {CommandType::home, CommandType::back, CommandType::forward})
+    tokens.emplace_back(type, Orvanta::CommandExecuter::AddCommand(type, [&executed, type](const auto&) { executed.push_back(type); }));
+  Build({Command(CommandType::forward), UserHUDManager::GetVideoStallIndicatorModel(), Command(CommandType::home),
+         Command(CommandType::back)});
+
+  auto* overlayHome = dynamic_cast<Orvanta::Control_CommandUI*>(OverlayElement(CommandType::home));
+  ASSERT_NE(overlayHome, nullptr);
+  EXPECT_EQ(overlayHome->transform()->parent(), overlay().topCenterRT);
+  EXPECT_EQ(overlayHome->topImage->texture, Orvanta::DefaultMediaAssetContainer::GetTextureByCommand(CommandType::home));
+  EXPECT_NE(dynamic_cast<Orvanta::Control_VideoStallLoading*>(OverlayElement(CommandType::none, UserHUDManager::TYPE_STREAM_STALL)),
+            nullptr);
+  for (auto* element : world().totalCenterElements()) {
+    if (element->elementType() == UserHUDManager::TYPE_STREAM_STALL) {
+      EXPECT_NE(dynamic_cast<Orvanta::Control_VideoStallLoading*>(element), nullptr);
+      continue;
+    }
+    auto* mesh = dynamic_cast<Orvanta::Control_CommandMesh*>(element);
+    ASSERT_NE(mesh, nullptr) << element->gameObject()->name;
+    EXPECT_EQ(mesh->initialSize(), Vector3(world().cellSize.x, world().cellSize.y, 0.f)) << "the copy carries the cell size";
+    ASSERT_NE(mesh->triggerIcon.Get(), nullptr);
+  }
+  EXPECT_EQ(UserHUDManager::GetVideoStallIndicatorModel()->miPhysicData, Orvanta::PhysicData());
+
+  auto* home = dynamic_cast<Orvanta::Control_CommandMesh*>(WorldElement(CommandType::home));
+  ASSERT_NE(home, nullptr);
+  Orvanta::RayInputReaction* reaction = home->triggerIcon->GetRayInputReaction();
+  env.host().Step(2);
+  EXPECT_FALSE(home->triggerIcon->interactable()) << "the hidden bar takes no input";
+  world().ShowBottomArea();
+  env.host().Step(60);
+  reaction->Confirm();
+  EXPECT_EQ(executed, (std::vector<CommandType>{CommandType::home}));
+  // The overlay's controls answer the mouse as well (through the overlay's pointer).
+  // (The test device keeps the VR view on: the overlay is shown as a desktop screen shows it.)
+  overlay().gameObject()->SetActive(true);
+  env.host().Step(1);
+  ASSERT_TRUE(overlay().gameObject()->activeInHierarchy());
+  auto* rect = overlayHome->gameObject()->transformAs<Engine::RectTransform>();
+  const Engine::Rect r = rect->rect();
+  const Vector3 at = rect->TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.f});
+  Engine::Input::PushEvent(Engine::InputEvent::Cursor({at.x, at.y}));
+  env.host().Step();
+  Engine::Input::PushEvent(Engine::InputEvent::Button(0, true));
+  env.host().Step();
+  Engine::Input::PushEvent(Engine::InputEvent::Button(0, false));
+  env.host().Step();
+  EXPECT_EQ(executed, (std::vector<CommandType>{CommandType::home, CommandType::home}));
+
+  // Removed controls go back to their pools and come back clean for the next scene.
+  hud->ClearElements();
+  EXPECT_TRUE(world().createdElements().empty());
+  Build({Command(CommandType::back)});
+  auto* back = dynamic_cast<Orvanta::Control_CommandMesh*>(WorldElement(CommandType::back));
+  ASSERT_NE(back, nullptr);
+  world().ShowBottomArea();
+  env.host().Step(60);
+  back->triggerIcon->GetRayInputReaction()->Confirm();
+  EXPECT_EQ(executed.back(), CommandType::back);
+  EXPECT_EQ(std::count(executed.begin(), executed.end(), CommandType::home), 2);
+  for (auto [type, token] : tokens) Orvanta::CommandExecuter::RemoveCommand(type, token);
 }
 
 struct SwitchCase {
