@@ -106,6 +106,7 @@ void MediaSceneScript::RefreshMediaInfo() {
 
 void MediaSceneScript::CreateTestEnvironment() {
   if (!sceneTestData) return;
+  testMediumMissing_ = false;
   usedScene_ = sceneTestData->scene;
   usedMediaSource = sceneTestData->mainSource;
   mediaFileUrl = sceneTestData->mediaUrl;
@@ -116,6 +117,7 @@ void MediaSceneScript::CreateTestEnvironment() {
     const std::string localPath = mediaFileUrl.url.substr(prefix.size());
     if (!ZemkoLib::FileManager::ExistFile(localPath, true)) {
       Engine::Debug::LogErrorFormat("MediaSceneScript.CreateTestEnvironment(): the medium {0} is missing", localPath);
+      testMediumMissing_ = true;
       usedScene_.reset();
       usedMediaSource.reset();
       return;
@@ -267,6 +269,9 @@ Engine::Task MediaSceneScript::WaitForLoadFinish() {
   co_await Engine::NextFrame();
   // A close asked for while loading is not undone by the end of loading.
   if (!targetOpen()) co_return;
+  // Nothing to show: a scene test whose medium is missing stays closed, however fast the failed
+  // loads ended.
+  if (testMediumMissing_) co_return;
   LoadSceneFinish();
   co_await LoadSceneFinish_Extra();
   if (!targetOpen()) co_return;

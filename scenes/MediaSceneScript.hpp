@@ -104,6 +104,9 @@ class MediaSceneScript : public MediaSceneScriptBase {
   void LoadSceneFinish();
   Engine::Task WaitForLoadFinish();
   Engine::Task WaitForSceneClose();
+
+  // The scene test's local medium is missing: the scene is never opened.
+  bool testMediumMissing_ = false;
 };
 
 // The user message of a failed medium: "Error_Media_Not_Exist" when its URL is empty, else the key.

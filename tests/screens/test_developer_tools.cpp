@@ -207,7 +207,8 @@ TEST_F(SceneTestMode, MissingFilesAreReportedAndOpenNothing) {
   const auto asset = Orvanta::TestSceneDataAsset::LoadFromFile(WriteDescription("media/absent.jpg"));
   ASSERT_TRUE(asset);
   ASSERT_TRUE(DeveloperTools::StartSceneTest(*asset));
-  env.host().Step(30);
+  env.host().SetRealSleepPerFrameMs(1);  // long enough for every failed load to end
+  env.host().Step(200);
   const auto* scene = Orvanta::MediaSceneScriptBase::currentScene();
   EXPECT_FALSE(scene && scene->isOpened());
   EXPECT_TRUE(log.Has("MediaSceneScript.CreateTestEnvironment(): the medium"));
